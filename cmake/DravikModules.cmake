@@ -1,0 +1,75 @@
+include(GoogleTest)
+# Helpers shared by every module's CMakeLists.txt.
+
+# dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>])
+# One GoogleTest executable, its cases registered one by one with CTest under the module's label.
+# The test main (testsupport/) gives each test process its own lock, temp and log folders.
+function(dravik_test)
+  if(DRAVIK_FUZZ)
+    return()  # the fuzz build registers only its fuzz targets
+  endif()
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE dravik_testmain GTest::gtest GTest::gmock Threads::Threads ${T_LIBS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# dravik_shared_library(<target> <sources...>): a shared library with hidden symbols that
+# binds its own references first, so same-named exports of other libraries never interpose.
+function(dravik_shared_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+endfunction()
+
+# dravik_embed(<target> <symbol> <file>): links the bytes of <file> (usually generated at build
+# time) into <target>; the code sees them as
+#   extern "C" const unsigned char <symbol>[]; extern "C" const unsigned long <symbol>_size;
+function(dravik_embed target symbol file)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${symbol}_embed.S)
+  file(WRITE ${asm}.in
+"    .section .rodata
+    .global ${symbol}
+    .hidden ${symbol}
+    .type ${symbol}, @object
+    .balign 16
+${symbol}:
+    .incbin \"@EMBED_FILE@\"
+${symbol}_end:
+    .byte 0
+    .global ${symbol}_size
+    .hidden ${symbol}_size
+    .type ${symbol}_size, @object
+    .balign 8
+${symbol}_size:
+    .quad ${symbol}_end - ${symbol}
+    .section .note.GNU-stack,\"\",@progbits
+")
+  set(EMBED_FILE ${file})
+  configure_file(${asm}.in ${asm} @ONLY)
+  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${file} GENERATED TRUE)
+  target_sources(${target} PRIVATE ${asm})
+endfunction()
+
+# dravik_fuzz(NAME <target> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
+# A libFuzzer target, built only by the fuzz build (clang, DRAVIK_FUZZ=ON), run briefly by CTest.
+function(dravik_fuzz)
+  if(NOT DRAVIK_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set(args -max_total_time=20 -rss_limit_mb=2048)
+  if(F_CORPUS)
+    list(APPEND args ${F_CORPUS})
+  endif()
+  add_test(NAME fuzz.${F_NAME} COMMAND ${F_NAME} ${args})
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 120)
+endfunction()

@@ -1,0 +1,73 @@
+// Result codes of every BDS_ function of Halcore and Cablet; 0 is success.
+#pragma once
+
+#define RC_OK                                0x0000
+#define RC_INVALID_DEVICE_HANDLE             0xF000
+#define RC_INVALID_DEVICE_INDEX              0xF001
+#define RC_UNKNOWN_DEVICE                    0xF002
+#define RC_NO_DEVICE_AVAILABLE               0xF003
+#define RC_IMAGE_CANNOT_BE_PROCESSED         0xF004
+#define RC_INVALID_DETECTION_MODE            0xF005
+#define RC_INVALID_FINGER_NUMBER             0xF006
+#define RC_INVALID_DIRECTION                 0xF007
+#define RC_INVALID_LIVE_ACTION               0xF008
+#define RC_INVALID_PROCESS_STATE             0xF009
+#define RC_DIRTY_DEVICE                      0xF00A
+#define RC_INVALID_SESSION_HANDLE            0xF00B
+#define RC_INVALID_ACQUISITION_MODE          0xF00C
+#define RC_INVALID_SAMPLING_MODE             0xF00D
+#define RC_INVALID_LED_STATE                 0xF00E
+#define RC_INVALID_LED_INDEX                 0xF00F
+#define RC_AUTOTEST_NOT_PASSED               0xF010
+#define RC_INVALID_DEVICE_RESPONSE           0xF014
+#define RC_INVALID_SLIPPAGE                  0xF015
+#define RC_PRESENCE_DETECTION_PROBLEM        0xF016
+#define RC_ROLLED_FINGER_PROBLEM             0xF017
+#define RC_END_ON_TIMEOUT                    0xF018
+#define RC_INVALID_DEVICE_MODE               0xF019
+#define RC_INVALID_TIMEOUT                   0xF01A
+#define RC_DEVICE_NOT_MANUFACTURED           0xF01B
+#define RC_INVALID_IMAGE_FILE                0xF01C
+#define RC_INVALID_IMAGE_MAGIC               0xF01D
+#define RC_INVALID_IMAGE_VERSION             0xF01E
+#define RC_INVALID_IMAGE_CHECKSUM            0xF01F
+#define RC_DEVICE_ALREADY_OPEN               0xF020
+#define RC_INVALID_INFORMATION_TYPE          0xF021
+#define RC_INVALID_INFORMATION_CODE          0xF022
+#define RC_INVALID_ANALYSIS_TYPE             0xF023
+#define RC_INVALID_IMAGE_TYPE                0xF024
+#define RC_INVALID_ANALYSIS_CRITERIA         0xF025
+#define RC_DEVICE_NOT_ENUMERATED             0xF026
+#define RC_UNCALIBRABLE_DEVICE               0xF027
+#define RC_INVALID_ACQUISITION_AREA          0xF028
+#define RC_SIGNATURE_PROBLEM                 0xF029
+#define RC_STOP_DTPR_BY_USER                 0xF02A
+#define RC_BROKEN_DEVICE                     0xF02B
+#define RC_INVALID_UNIFORMITY_IMAGE_FILE     0xF02C
+#define RC_DEVICE_WAS_UNPLUGGED              0xF02D
+#define RC_INVALID_BUZZER_FREQUENCY          0xF02E
+#define RC_INVALID_BUZZER_DURATION           0xF02F
+#define RC_INVALID_DEVICE_TYPE               0xF030
+#define ERROR_GETINTERFACE_ALREADY_CALLED    0xFE00
+#define ERROR_GETINTERFACE_NOT_CALLED        0xFE01
+#define ERROR_DLL_UNLOAD                     0xFE02
+#define ERROR_DLL_NOT_FUNCTIONNAL            0xFF00
+#define ERROR_DLL_TYPE                       0xFF01
+#define ERROR_LOADLIBRARY                    0xFF02
+#define ERROR_GETPROCADDRESS                 0xFF03
+#define ERROR_DLL_VERSION                    0xFF04
+#define ERROR_UNAVAILABLE_SERVICE            0xFF05
+
+#define IE_MEMORY_ERROR_00                   0xE000
+#define IE_MEMORY_ERROR_10                   0xE001
+#define IE_MEMORY_ERROR_11                   0xE002
+#define IE_MEMORY_ERROR_20                   0xE003
+#define IE_MEMORY_ERROR_21                   0xE004
+#define IE_MEMORY_ERROR_22                   0xE005
+#define IE_MEMORY_ERROR_30                   0xE006
+#define IE_MEMORY_ERROR_31                   0xE007
+#define IE_BROKEN_DEVICE                     0xE100
+#define IE_ICS_ERROR_NORMALIZE               0xE101
+
+// USB read time-out stored by Cablet as pending error; it has no dictionary entry.
+#define IE_USB_READ_TIMEOUT                  0xE008

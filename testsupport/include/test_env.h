@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+
+namespace dravik_test {
+// The folder this test process owns: lock files, TMP/TEMP/TMPDIR and log files live below it.
+const std::string& processDir();
+}
