@@ -1,0 +1,3 @@
+#include "BlackImageReduce.h"
+
+const char* BlackImage_GetVersion(void) { return "BlackImage library v1.0"; }
