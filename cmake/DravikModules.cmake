@@ -21,10 +21,13 @@ function(dravik_test)
 endfunction()
 
 # dravik_shared_library(<target> <sources...>): a shared library with hidden symbols that
-# binds its own references first, so same-named exports of other libraries never interpose.
+# binds calls of its own functions first, so same-named exports of other libraries never
+# interpose. Only functions: an exported variable (Tessel's g_LevelDbg) must stay reached
+# through the GOT, or the library would write its own copy while programs read the copy the
+# linker relocated into them.
 function(dravik_shared_library name)
   add_library(${name} SHARED ${ARGN})
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
 endfunction()
 
 # dravik_embed(<target> <symbol> <file>): links the bytes of <file> (usually generated at build
