@@ -25,9 +25,10 @@ TEST(LockNames, EveryNameStaysAFileOfTheLockFolder) {
   const fs::path l_locks = l_root / "locks";
   const std::set<std::string> l_before = filesBelow(l_root);
   const std::string l_long(300, 'n');
+  const std::string l_longer = l_long + "x";
   const char* const l_names[] = {
       "Dravik_ILV_Mutex", "Local\\StopDVCapture", "../../escape", "..", ".", "a/b", "a_b",
-      "a\\b", "/etc/passwd", "tab\there", l_long.c_str(), (l_long + "x").c_str(),
+      "a\\b", "/etc/passwd", "tab\there", l_long.c_str(), l_longer.c_str(),
   };
   std::vector<HANDLE> l_handles;
   for (const char* l_name : l_names) {
