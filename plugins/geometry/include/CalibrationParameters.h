@@ -53,10 +53,11 @@ int CalibrationParameters_CheckGeometry(const unsigned char* i_block, int i_chec
 // Forgeon's record-1 reader: on success o_payload gets a malloc'ed copy of the payload (free())
 // and its size; on failure it gets nothing (data null, size 0).
 int CalibrationParameters_Unpack(const BDS_Buffer* i_block, BDS_Buffer* o_payload);
-// Record 2 after the record-1 checks (end-field extent): width, height and the gw x gh grid.
-// The record must end inside the block and its grid must be exactly gw x gh of its size
-// (CALIBRATION_ERR_RECORD_LENGTH, CALIBRATION_ERR_PAYLOAD_LENGTH); a grid larger than
-// i_gridCapacity is refused with CALIBRATION_ERR_PAYLOAD_LENGTH. *o_gridLength gets the count.
+// Record 2 after the checks of record 1 (end-field extent): width and height (signed 16-bit
+// values widened) and the grid. The record must end inside the block
+// (CALIBRATION_ERR_RECORD_LENGTH) and hold exactly gw x gh grid bytes for its size
+// (CALIBRATION_ERR_PAYLOAD_LENGTH). *o_gridLength gets the grid length; the grid is copied
+// into o_grid only when it fits i_gridCapacity.
 int CalibrationParameters_ReadBlackImageRecord(const unsigned char* i_block, int* o_width,
                                                int* o_height, unsigned char* o_grid,
                                                unsigned int i_gridCapacity,

@@ -1,0 +1,73 @@
+// Integral images and rectangle standard deviation.
+#include <math.h>
+
+#include <vector>
+
+#include "qmx_check.h"
+#include "qmx_integral.h"
+
+IppStatus ippiSqrIntegral_8u32f64f_C1R(const Ipp8u* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                       Ipp64f* pSqr, int sqrStep, IppiSize roiSize, Ipp32f val,
+                                       Ipp64f valSqr) {
+  if (pDst == nullptr || pSqr == nullptr) return ippStsNullPtrErr;
+  const IppStatus l_status = qmx::CheckImage(pSrc, srcStep, roiSize, 1);
+  if (l_status != ippStsNoErr) return l_status;
+  const int l_w = roiSize.width;
+  if ((long long)dstStep < (long long)(l_w + 1) * (long long)sizeof(Ipp32f) ||
+      (long long)sqrStep < (long long)(l_w + 1) * (long long)sizeof(Ipp64f))
+    return ippStsStepErr;
+  // Column sums are exact in double (below 2^53 for any image that fits in memory); each
+  // single-precision entry is their one rounding.
+  std::vector<double> l_sum((size_t)l_w + 1, 0.0), l_sqr((size_t)l_w + 1, 0.0);
+  Ipp32f* l_d0 = pDst;
+  Ipp64f* l_q0 = pSqr;
+  for (int l_x = 0; l_x <= l_w; ++l_x) {
+    l_d0[l_x] = val;
+    l_q0[l_x] = valSqr;
+  }
+  for (int l_y = 0; l_y < roiSize.height; ++l_y) {
+    const Ipp8u* l_s = qmx::Row(pSrc, srcStep, l_y);
+    Ipp32f* l_d = qmx::Row(pDst, dstStep, l_y + 1);
+    Ipp64f* l_q = qmx::Row(pSqr, sqrStep, l_y + 1);
+    l_d[0] = val;
+    l_q[0] = valSqr;
+    unsigned l_rowSum = 0, l_rowSqr = 0;
+    for (int l_x = 0; l_x < l_w; ++l_x) {
+      const unsigned l_v = l_s[l_x];
+      l_rowSum += l_v;
+      l_rowSqr += l_v * l_v;
+      l_sum[(size_t)l_x + 1] += l_rowSum;
+      l_sqr[(size_t)l_x + 1] += l_rowSqr;
+      l_d[l_x + 1] = (Ipp32f)(l_sum[(size_t)l_x + 1] + (double)val);
+      l_q[l_x + 1] = l_sqr[(size_t)l_x + 1] + valSqr;
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiRectStdDev_32f_C1R(const Ipp32f* pSrc, int srcStep, const Ipp64f* pSqr, int sqrStep,
+                                 Ipp32f* pDst, int dstStep, IppiSize roiSize, IppiRect rect) {
+  if (pSrc == nullptr || pSqr == nullptr) return ippStsNullPtrErr;
+  const IppStatus l_status = qmx::CheckImage(pDst, dstStep, roiSize, (int)sizeof(Ipp32f));
+  if (l_status != ippStsNoErr) return l_status;
+  if (rect.width <= 0 || rect.height <= 0) return ippStsSizeErr;
+  if (srcStep <= 0 || sqrStep <= 0) return ippStsStepErr;
+  const double l_n = (double)rect.width * (double)rect.height;
+  for (int l_y = 0; l_y < roiSize.height; ++l_y) {
+    const Ipp32f* l_s0 = qmx::Row(pSrc, srcStep, l_y + rect.y) + rect.x;
+    const Ipp32f* l_s1 = qmx::Row(pSrc, srcStep, l_y + rect.y + rect.height) + rect.x;
+    const Ipp64f* l_q0 = qmx::Row(pSqr, sqrStep, l_y + rect.y) + rect.x;
+    const Ipp64f* l_q1 = qmx::Row(pSqr, sqrStep, l_y + rect.y + rect.height) + rect.x;
+    Ipp32f* l_d = qmx::Row(pDst, dstStep, l_y);
+    const int l_rw = rect.width;
+    for (int l_x = 0; l_x < roiSize.width; ++l_x) {
+      const double l_sum = ((double)l_s1[l_x + l_rw] - (double)l_s1[l_x]) -
+                           ((double)l_s0[l_x + l_rw] - (double)l_s0[l_x]);
+      const double l_sqr = (l_q1[l_x + l_rw] - l_q1[l_x]) - (l_q0[l_x + l_rw] - l_q0[l_x]);
+      const double l_mean = l_sum / l_n;
+      const double l_var = l_sqr / l_n - l_mean * l_mean;
+      l_d[l_x] = l_var > 0.0 ? (Ipp32f)sqrt(l_var) : 0.0f;
+    }
+  }
+  return ippStsNoErr;
+}
