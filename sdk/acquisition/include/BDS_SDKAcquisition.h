@@ -20,11 +20,15 @@
 #define RX_STATE_HEADER 1
 #define RX_STATE_PIXELS 2
 
-// Parser state and reception counters of one device. The counters are written by the reception
-// thread only and may be read by any thread (statistics).
+#define RX_NEXT_PATTERN_CHECK 0   // sync frame when it follows the pixels directly, else lost
+#define RX_NEXT_PATTERN_IGNORE 1  // after a refused header (already counted as lost)
+#define RX_NEXT_PATTERN_UNSYNC 2  // after an oversync: the rescanned frame is never handed over
+
+// Parser state and reception counters of one device, embedded in a zero-initialised record.
+// The counters are written by the reception thread only and may be read by any thread.
 struct BDS_RxParser {
   uint8_t m_rxState;
-  uint8_t m_rxResync;  // a refused header: the next pattern is neither a sync frame nor a loss
+  uint8_t m_rxNextPattern;  // RX_NEXT_PATTERN_*: how the next pattern found is judged
   uint32_t m_rxIndex;
   uint8_t m_rxHeader[RAW_HEADER_SIZE];
   uint16_t m_rxWidth;
