@@ -1,0 +1,55 @@
+// Flat-field correction shared by every session of the process: per-pixel gain and
+// offset tables (12-bit fixed point) computed from a white and a black image, applied to
+// every frame before geometry correction, followed by an output curve.
+//
+// The state is guarded internally: sessions may apply concurrently while another one
+// computes or releases it; an apply then sees either the old or the new tables.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define GU_OK 0
+#define GU_ERR_STATE (-1)       // apply before a computation, or computation while computed
+#define GU_ERR_ARGUMENT (-2)    // null image, zero size, bad step, type, mode or filter size
+#define GU_ERR_WHITE_BELOW (-3) // white window maximum below the black one
+#define GU_ERR_MEMORY (-4)
+#define GU_ERR_SIZE (-6)        // frame of another size than the tables
+
+#define GU_MODE_BLACK_GIVEN 0
+#define GU_MODE_RECOMPUTE 1
+
+#define GU_OUTPUT_STRETCH 0
+#define GU_OUTPUT_NONE 1
+#define GU_OUTPUT_TONE_CURVE 2
+
+int GlobalUniformity_SetMode(int i_mode);
+int GlobalUniformity_GetType(void);
+
+// Builds the tables for images of i_width x i_height. In mode 0 the column-parity offsets
+// come from the black image, which is then smoothed in place (the caller's pixels change);
+// in mode 1 the offsets of the last mode-0 computation are kept when they have this size,
+// else the offsets count as zero. A failure leaves nothing computed and nothing allocated
+// by this call.
+int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_black, int i_width,
+                             int i_height, int i_outputType);
+
+// Corrects i_src into o_dst (may be the same buffer). i_width x i_height must be the size
+// the tables were computed for. Step 1 corrects every pixel; an even step up to 16 takes
+// every step-th pixel of every step-th row into a (width / step) x (height / step) image.
+int GlobalUniformity_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width,
+                           int i_height, int i_step);
+
+// Releases the tables (in mode 0 also the column offsets); the output type is kept.
+int GlobalUniformity_Free(void);
+
+const char* GlobalUniformity_GetVersion(void);
+
+// Integer Gaussian weights 4096 exp(-(di^2 + dj^2) / (2 sigma^2)), truncated, for an odd
+// i_size x i_size window, row by row into o_weights; returns their total.
+int GlobalUniformity_GaussianWeights(int i_size, double i_sigma, int* o_weights);
+
+#ifdef __cplusplus
+}
+#endif
