@@ -1,0 +1,88 @@
+// Halcore's per-device processing record (one per device handle, alive for the process).
+#pragma once
+
+#include <atomic>
+#include <stdint.h>
+
+#include "BDS_DeviceSession.h"
+#include "BDS_Image.h"
+#include "BDS_SDKAcquisition.h"
+#include "BDS_SDKFifo.h"
+
+#define BDS_STATISTICS_COUNTERS 23
+#define BDS_CALIBRATION_BUFFER_SIZE 16384
+#define BDS_LIVE_BUFFER_SIZE 8750000u
+
+// m_manufacturingMarker values.
+#define BDS_MANUFACTURED 0xBA
+#define BDS_NOT_MANUFACTURED 0xCA
+
+// m_flags bit 0: frames are not normalised and no Orisca mode is opened.
+#define BDS_FLAG_NO_ORISCA_MODE 0x1
+
+// Slots of m_events.
+#define BDS_EVENT_SESSION 0
+#define BDS_EVENT_STOP_CAPTURE 1
+
+// Statistics counters written by the extraction thread.
+enum BDS_StatisticsCounter {
+  BDS_STAT_FRAMES_EXTRACTED = 0,
+  BDS_STAT_FRAMES_OUT_OF_MODE,
+  BDS_STAT_FRAMES_LIVE,
+  BDS_STAT_FRAMES_DIRECT,
+  BDS_STAT_FRAMES_ROLLED,
+  BDS_STAT_FRAMES_DETECTION,
+  BDS_STAT_FRAMES_SIGNATURE,
+  BDS_STAT_IMAGES_TO_CALLBACK,
+  BDS_STAT_MS_ORISCA_LIVE,
+  BDS_STAT_MS_ORISCA_DIRECT,
+  BDS_STAT_MS_ORISCA_DETECTION,
+  BDS_STAT_MS_CALLBACK_LIVE,
+  BDS_STAT_MS_CALLBACK_DETECTION,
+  BDS_STAT_MS_CALLBACK_ROLLED,
+  BDS_STAT_MS_CALLBACK_SIGNATURE
+};
+
+struct BDS_ProcessData {
+  BDS_DeviceSession* m_session;
+  std::atomic<int> m_acquisitionMode;
+  std::atomic<unsigned char> m_standBy;
+  int m_liveSamplingMode;
+  int m_directSamplingMode;
+  int m_detectionMode;
+  int m_numberOfFingers;
+  int m_acquisitionDirection;
+  int m_slippage;
+  int m_backgroundCancellation;
+  int m_flareCancellation;
+  int m_acquisitionAreaType;
+  int m_uniformityOutputType;
+  unsigned char m_fingerFiltering;
+  int m_calibrationState;
+  BDS_Image m_uniformityReference;
+  std::atomic<int> m_deviceMode;
+  std::atomic<int> m_expectedFrameSize;
+  int m_manufacturingMarker;
+  std::atomic<int> m_flags;
+  void* m_userContext;
+  BDS_Buffer m_calibrationParameters;
+  uint16_t m_rawArea[3][4];     // x, y, width, height of acquisition areas 1 to 3
+  uint16_t m_outputArea[3][4];
+  BDS_Image m_liveImage;
+  BDS_Image m_finalImage;
+  BDS_Image* m_patternImage;
+  HANDLE* m_events;
+  std::atomic<int> m_detectionSession;
+  BDS_PresenceDetectionResult m_presenceResult;
+  std::atomic<int> m_signatureSession;
+  std::atomic<int> m_signatureInfo;
+  int m_signatureFrames;
+  std::atomic<int> m_rolledSession;
+  int m_rolledInfo;
+  int m_rolledFrames;
+  HANDLE m_deviceMutex;
+  std::atomic<int> m_directFilter;
+  BDS_FifoData m_fifo;
+  BDS_RxParser m_rx;
+  uint32_t m_statistics[BDS_STATISTICS_COUNTERS];
+};

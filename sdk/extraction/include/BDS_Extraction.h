@@ -1,0 +1,25 @@
+// The extraction thread of an open device and its per-mode frame processing.
+#pragma once
+
+#include <atomic>
+
+#include "BDS_Device.h"
+#include "BDS_Image.h"
+
+struct BDS_ProcessData;
+
+// 1 from the production of a direct image until a direct getter clears it; direct frames
+// are ignored meanwhile.
+extern std::atomic<int> g_i_directImageReady;
+
+// Thread body; the argument is the device's BDS_ProcessData.
+void* BDS_ExtractionThread(void* i_processData);
+// Processes one frame by acquisition mode under "DeviceMutex"; clears *io_mutexHeld when it
+// released the mutex. 0.
+int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, int* io_mutexHeld);
+// Live callback installed when the application defines none.
+int BDS_callbackDefault(int i_handle, BDS_Image* i_image, BDS_LiveProcessInfo* i_info,
+                        unsigned char* io_liveAction, void* i_userContext);
+// Evens out row brightness of a direct frame (in place when both records are the same).
+// 0, or -1 when the working buffers cannot be allocated.
+int BDS_RowGainFilter(const BDS_Image* i_source, BDS_Image* o_destination);

@@ -1,0 +1,18 @@
+// Services of Halcore modules that the open and close call but that other modules provide.
+// Until such a module is linked in, the library falls back to the placeholder of
+// BDS_PendingServices.cpp (weak definitions that the module's own definitions replace).
+#pragma once
+
+#include "BDS_Device.h"
+
+// Closes a device whose stream timed out, on a thread of its own.
+int BDS_CloseBrokenDevice(int i_handle);
+// LED animations drawn from the finger scores of a detection frame, and all LEDs off.
+int BDS_AnimateLeds(int i_handle, const BDS_PresenceDetectionResult* i_result);
+int BDS_AnimateLedsLeft(int i_handle, const BDS_PresenceDetectionResult* i_result);
+int BDS_AnimateLedsThumb(int i_handle, const BDS_PresenceDetectionResult* i_result);
+int BDS_AnimateLedsAllOff(int i_handle, const BDS_PresenceDetectionResult* i_result);
+// The open's exploitation calibration (flat field from live frames).
+extern "C" int BDS_CalibrateDeviceForExploitation(int i_handle);
+// Cablet's plug events (0x8000 arrival, 0x8004 removal) for device 0.
+int BDS_DeviceNotificationHandler(int i_event);
