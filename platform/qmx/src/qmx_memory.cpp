@@ -8,6 +8,8 @@ namespace {
 
 // Rows start on cache-line boundaries so that vector loads of a row never split a line.
 constexpr int64_t kAlignment = 64;
+// Far beyond any image of the system; a request above it is a corrupt size, not an image.
+constexpr int64_t kMaxBytes = (int64_t)1 << 40;
 
 void* AllocateImage(int i_width, int i_height, int i_elementSize, int* o_step) {
   if (o_step == nullptr || i_width <= 0 || i_height <= 0) return nullptr;
@@ -15,7 +17,7 @@ void* AllocateImage(int i_width, int i_height, int i_elementSize, int* o_step) {
   const int64_t l_step = (l_rowBytes + kAlignment - 1) / kAlignment * kAlignment;
   if (l_step > INT_MAX) return nullptr;
   const int64_t l_total = l_step * (int64_t)i_height;
-  if (l_total / l_step != i_height || (uint64_t)l_total > (uint64_t)SIZE_MAX / 2) return nullptr;
+  if (l_total > kMaxBytes) return nullptr;
   void* l_p = nullptr;
   if (posix_memalign(&l_p, (size_t)kAlignment, (size_t)l_total) != 0) return nullptr;
   *o_step = (int)l_step;
