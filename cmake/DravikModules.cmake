@@ -25,9 +25,14 @@ endfunction()
 # interpose. Only functions: an exported variable (Tessel's g_LevelDbg) must stay reached
 # through the GOT, or the library would write its own copy while programs read the copy the
 # linker relocated into them.
+# clang leaves a shared library's sanitizer runtime symbols to the program, so --no-undefined
+# is kept for builds whose libraries resolve everything themselves.
 function(dravik_shared_library name)
   add_library(${name} SHARED ${ARGN})
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (DRAVIK_FUZZ OR DRAVIK_SANITIZE)))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # dravik_embed(<target> <symbol> <file>): links the bytes of <file> (usually generated at build

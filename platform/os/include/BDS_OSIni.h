@@ -29,6 +29,10 @@ typedef void (*BDS_OS_IniBadLine)(void* io_context, int i_lineNumber, const char
 int BDS_OS_ParseIniFile(const char* i_path, BDS_OS_IniEntry i_onEntry,
                         BDS_OS_IniBadLine i_onBadLine, void* io_context);
 
+// The same over text in memory (i_length bytes, zero bytes allowed and reported).
+void BDS_OS_ParseIniText(const char* i_text, size_t i_length, BDS_OS_IniEntry i_onEntry,
+                         BDS_OS_IniBadLine i_onBadLine, void* io_context);
+
 // Copies the value of the first i_key of the first matching i_section into o_value (always
 // zero-terminated when i_size > 0), or i_default when absent or too long.
 int BDS_OS_ReadIniString(const char* i_path, const char* i_section, const char* i_key,

@@ -2,6 +2,8 @@
 #include "BDS_OSIni.h"
 
 #include <errno.h>
+#include <limits.h>
+#include <string.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,25 +80,31 @@ int readWhole(const char* i_path, std::string* o_text) {
 
 }  // namespace
 
+extern "C" void BDS_OS_ParseIniText(const char* i_text, size_t i_length, BDS_OS_IniEntry i_onEntry,
+                                    BDS_OS_IniBadLine i_onBadLine, void* io_context) {
+  if (!i_text || !i_onEntry) return;
+  Parser l_parser{i_onEntry, i_onBadLine, io_context, std::string()};
+  size_t l_start = 0;
+  int l_number = 0;
+  while (l_start < i_length) {
+    const void* l_newline = memchr(i_text + l_start, '\n', i_length - l_start);
+    const size_t l_end = l_newline ? static_cast<size_t>(static_cast<const char*>(l_newline) - i_text) : i_length;
+    if (l_number < INT_MAX) ++l_number;
+    if (l_end - l_start > BDS_OS_INI_MAX_LINE) {
+      l_parser.bad(l_number, "line too long");
+    } else {
+      l_parser.line(l_number, std::string(i_text + l_start, l_end - l_start));
+    }
+    l_start = l_end + 1;
+  }
+}
+
 extern "C" int BDS_OS_ParseIniFile(const char* i_path, BDS_OS_IniEntry i_onEntry,
                                    BDS_OS_IniBadLine i_onBadLine, void* io_context) {
   if (!i_path || !i_onEntry) return BDS_OS_INI_MISSING;
   std::string l_text;
   const int l_read = readWhole(i_path, &l_text);
   if (l_read != BDS_OS_INI_OK) return l_read;
-  Parser l_parser{i_onEntry, i_onBadLine, io_context, std::string()};
-  size_t l_start = 0;
-  int l_number = 0;
-  while (l_start < l_text.size()) {
-    size_t l_end = l_text.find('\n', l_start);
-    if (l_end == std::string::npos) l_end = l_text.size();
-    ++l_number;
-    if (l_end - l_start > BDS_OS_INI_MAX_LINE) {
-      l_parser.bad(l_number, "line too long");
-    } else {
-      l_parser.line(l_number, l_text.substr(l_start, l_end - l_start));
-    }
-    l_start = l_end + 1;
-  }
+  BDS_OS_ParseIniText(l_text.data(), l_text.size(), i_onEntry, i_onBadLine, io_context);
   return BDS_OS_INI_OK;
 }
