@@ -8,6 +8,27 @@ namespace tessel {
 
 namespace {
 
+// A thread that ends while owning mutexes abandons them: they become free, and their next
+// owner is told so, as when an owning process dies.
+struct AbandonAtThreadExit {
+  bool m_armed = false;
+  ~AbandonAtThreadExit() {
+    if (!m_armed) return;
+    auto l_guard = lockTable();
+    const uint64_t l_thread = currentThread();
+    forEachObject([l_thread](Object& io_object) {
+      if (io_object.m_kind != Kind::Mutex || io_object.m_owner != l_thread) return;
+      if (io_object.m_lockFd >= 0) unlockFile(io_object.m_lockFd, true);
+      io_object.m_owner = 0;
+      io_object.m_depth = 0;
+      io_object.m_abandoned = true;
+    });
+    tableChanged().notify_all();
+  }
+};
+
+thread_local AbandonAtThreadExit g_abandonAtExit;
+
 Take takeMutex(Object& io_mutex, uint64_t i_thread) {
   if (io_mutex.m_owner == i_thread) {
     if (io_mutex.m_depth == UINT32_MAX) return Take::Failed;
@@ -26,8 +47,11 @@ Take takeMutex(Object& io_mutex, uint64_t i_thread) {
       case LockResult::Failed: return Take::Failed;
     }
   }
+  if (io_mutex.m_abandoned) l_abandoned = true;
+  io_mutex.m_abandoned = false;
   io_mutex.m_owner = i_thread;
   io_mutex.m_depth = 1;
+  g_abandonAtExit.m_armed = true;
   return l_abandoned ? Take::TakenAbandoned : Take::Taken;
 }
 

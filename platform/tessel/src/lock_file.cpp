@@ -124,8 +124,8 @@ LockResult tryLockFile(int i_fd) {
   return l_abandoned ? LockResult::Abandoned : LockResult::Obtained;
 }
 
-void unlockFile(int i_fd) {
-  if (ftruncate(i_fd, 0) != 0) {
+void unlockFile(int i_fd, bool i_keepMark) {
+  if (!i_keepMark && ftruncate(i_fd, 0) != 0) {
     // A stale mark makes the next owner see the mutex as abandoned, which it treats as obtained.
   }
   setLock(i_fd, F_UNLCK);

@@ -19,6 +19,7 @@ int openLockFile(const std::string& i_path);
 enum class LockResult { Obtained, Abandoned, Busy, Failed };
 // Non-blocking attempt; on success records this process as the owner in the file.
 LockResult tryLockFile(int i_fd);
-void unlockFile(int i_fd);
+// i_keepMark leaves this process's mark, so that the next owner sees an abandoned mutex.
+void unlockFile(int i_fd, bool i_keepMark = false);
 
 }  // namespace tessel

@@ -152,6 +152,12 @@ void removeNamed(const Object& i_object) {
   if (l_it != l_table.m_named.end() && l_it->second.get() == &i_object) l_table.m_named.erase(l_it);
 }
 
+void forEachObject(const std::function<void(Object&)>& i_fn) {
+  for (Slot& l_slot : table().m_slots) {
+    if (l_slot.m_object) i_fn(*l_slot.m_object);
+  }
+}
+
 void addArray(HANDLE* i_array, int i_count) { table().m_arrays[i_array] = i_count; }
 
 int arrayCount(HANDLE* i_array) {

@@ -6,6 +6,7 @@
 #include "tessel.h"
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,7 @@ struct Object {
   // Mutex state: owning thread (0 none), recursion depth, lock file of a named mutex.
   uint64_t m_owner = 0;
   uint32_t m_depth = 0;
+  bool m_abandoned = false;  // its owner thread ended without releasing it
   int m_lockFd = -1;
   std::string m_lockPath;
 };
@@ -49,6 +51,8 @@ ObjectPtr removeHandle(HANDLE i_handle, bool* o_found);
 ObjectPtr findNamed(Kind i_kind, const std::string& i_name);
 void addNamed(const ObjectPtr& i_object);
 void removeNamed(const Object& i_object);
+// Runs i_fn on every object that has a handle.
+void forEachObject(const std::function<void(Object&)>& i_fn);
 // Event arrays handed out by createWindowsEventsArray, with their slot counts.
 void addArray(HANDLE* i_array, int i_count);
 int arrayCount(HANDLE* i_array);  // 0 when i_array is not one of ours

@@ -143,3 +143,26 @@ TEST(Handles, CloseWhileAnotherThreadWaitsEndsThatWait) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThreadEndsHoldingIt : public testing::TestWithParam<const char*> {};
+
+TEST_P(ThreadEndsHoldingIt, TheNextOwnerIsToldItWasAbandoned) {
+  const char* l_name = *GetParam() ? GetParam() : nullptr;
+  HANDLE l_mutex = CreateMutexWin(0, l_name);
+  ASSERT_NE(l_mutex, nullptr);
+  std::thread([&] { ASSERT_EQ(WaitForSingleObject(l_mutex, 0), WAIT_OBJECT_0); }).join();
+  EXPECT_EQ(WaitForSingleObject(l_mutex, 1000), WAIT_ABANDONED);
+  EXPECT_EQ(ReleaseMutex(l_mutex), 1) << "owned after an abandoned wait";
+  EXPECT_EQ(WaitForSingleObject(l_mutex, 0), WAIT_OBJECT_0) << "only once abandoned";
+  ReleaseMutex(l_mutex);
+  CloseHandle(l_mutex);
+}
+
+INSTANTIATE_TEST_SUITE_P(NamedOrNot, ThreadEndsHoldingIt, testing::Values("ThreadEnded", ""),
+                         [](const testing::TestParamInfo<const char*>& i_info) {
+                           return *i_info.param ? "Named" : "Unnamed";
+                         });
+
+}  // namespace
