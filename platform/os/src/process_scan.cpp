@@ -53,6 +53,31 @@ bool exeName(int i_pid, char* o_name, size_t i_size) {
 
 }  // namespace
 
+namespace {
+
+struct Search {
+  const char* m_nameContains;
+  int* m_pids;
+  int m_max;
+  int m_found;
+};
+
+int collectMatch(void* io_search, int i_pid, const char* i_exeName) {
+  Search* l_search = static_cast<Search*>(io_search);
+  if (!strstr(i_exeName, l_search->m_nameContains)) return 0;
+  if (l_search->m_found < l_search->m_max) l_search->m_pids[l_search->m_found] = i_pid;
+  ++l_search->m_found;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int BDS_OS_FindProcesses(const char* i_nameContains, int* o_pids, int i_max) {
+  if (!i_nameContains || (!o_pids && i_max > 0)) return -1;
+  Search l_search{i_nameContains, o_pids, i_max < 0 ? 0 : i_max, 0};
+  return BDS_OS_ForEachProcess(collectMatch, &l_search) == 0 ? l_search.m_found : -1;
+}
+
 extern "C" int BDS_OS_ForEachProcess(BDS_OS_ProcessVisitor i_visitor, void* io_context) {
   if (!i_visitor) return -1;
   DIR* l_proc = opendir("/proc");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,6 +36,16 @@ TEST(ProcessScan, FindsThisProcessAndAChildByExecutableName) {
   EXPECT_EQ(l_processes[getpid()], "os_tests");
   EXPECT_EQ(l_processes[l_child], "os_tests");
   EXPECT_TRUE(l_processes.count(1)) << "init is listed too";
+}
+
+TEST(ProcessScan, FindsProcessesByPartOfTheirName) {
+  int l_pids[4] = {0, 0, 0, 0};
+  const int l_found = BDS_OS_FindProcesses("s_test", l_pids, 4);  // part of "os_tests"
+  ASSERT_GE(l_found, 1);
+  EXPECT_NE(std::find(l_pids, l_pids + std::min(l_found, 4), getpid()), l_pids + std::min(l_found, 4));
+  EXPECT_EQ(BDS_OS_FindProcesses("OS_TESTS", l_pids, 4), 0) << "case-sensitive";
+  EXPECT_GE(BDS_OS_FindProcesses("os_tests", nullptr, 0), 1) << "count only";  // others may run
+  EXPECT_EQ(BDS_OS_FindProcesses(nullptr, l_pids, 4), -1);
 }
 
 TEST(ProcessScan, TheVisitorCanStopTheScan) {

@@ -47,6 +47,7 @@ TEST(LockNames, EveryNameStaysAFileOfTheLockFolder) {
     EXPECT_EQ(l_path.parent_path(), l_locks) << l_file;
     EXPECT_LE(l_path.filename().string().size(), 255u) << l_file;
     EXPECT_TRUE(fs::is_regular_file(l_path)) << l_file;
+    EXPECT_EQ(fs::status(l_path).permissions() & fs::perms::all, fs::perms(0666)) << "shared by all users";
   }
   EXPECT_TRUE(l_new.count("locks/Dravik_ILV_Mutex.lock"));
   for (HANDLE l_mutex : l_handles) {
