@@ -8,8 +8,22 @@
 #include "BDS_ImageFile.h"
 #include "BDS_ReturnCodes.h"
 
+namespace {
+// One scratch file per fuzzing process, removed at exit.
+struct ScratchFile {
+  ScratchFile() {
+    const char* l_folder = getenv("TMPDIR");
+    m_path = std::string(l_folder && *l_folder ? l_folder : "/tmp") + "/fuzz_slp_" +
+             std::to_string(getpid()) + ".slp";
+  }
+  ~ScratchFile() { unlink(m_path.c_str()); }
+  std::string m_path;
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
-  static const std::string s_path = "/tmp/fuzz_slp_" + std::to_string(getpid()) + ".slp";
+  static const ScratchFile s_file;
+  const std::string& s_path = s_file.m_path;
   FILE* l_file = fopen(s_path.c_str(), "wb");
   if (!l_file) return 0;
   fwrite(i_data, 1, i_size, l_file);
