@@ -8,28 +8,17 @@
 #include "BDS_ImageFile.h"
 #include "BDS_ReturnCodes.h"
 
-namespace {
-// One scratch file per fuzzing process, removed at exit.
-struct ScratchFile {
-  ScratchFile() {
-    const char* l_folder = getenv("TMPDIR");
-    m_path = std::string(l_folder && *l_folder ? l_folder : "/tmp") + "/fuzz_slp_" +
-             std::to_string(getpid()) + ".slp";
-  }
-  ~ScratchFile() { unlink(m_path.c_str()); }
-  std::string m_path;
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
-  static const ScratchFile s_file;
-  const std::string& s_path = s_file.m_path;
+  const char* l_folder = getenv("TMPDIR");
+  static const std::string s_path = std::string(l_folder && *l_folder ? l_folder : "/tmp") +
+                                    "/fuzz_slp_" + std::to_string(getpid()) + ".slp";
   FILE* l_file = fopen(s_path.c_str(), "wb");
   if (!l_file) return 0;
   fwrite(i_data, 1, i_size, l_file);
   fclose(l_file);
   BDS_Image l_image{};
   const int l_rc = BDS_ReadFileImage(s_path.c_str(), &l_image);
+  unlink(s_path.c_str());  // libFuzzer leaves without running destructors
   if ((l_rc == RC_OK) != (l_image.m_imageData != nullptr)) abort();
   if (l_rc == RC_OK) {
     // Touch every pixel the record claims.
