@@ -51,7 +51,7 @@ int BDS_InitializeProcessData(int i_handle) {
   memset(l_data.m_calibrationParameters.m_data, 0, BDS_CALIBRATION_BUFFER_SIZE);
   l_data.m_events = g_p_eventArrays[i_handle];
   l_data.m_deviceMutex = CreateMutexWin(0, "DeviceMutex");
-  memset(l_data.m_statistics, 0, sizeof(l_data.m_statistics));
+  for (std::atomic<uint32_t>& l_counter : l_data.m_statistics) l_counter = 0;
   l_data.m_patternImage = nullptr;
   getParamValue(15, &l_data.m_fingerFiltering);
   if (g_p_eventArrays[i_handle])

@@ -2,6 +2,7 @@
 // definition replaces its placeholder at link time.
 #include "BDS_PendingServices.h"
 
+#include "BDS_Devices.h"
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 
@@ -17,7 +18,11 @@ BDS_PLACEHOLDER int BDS_AnimateLedsLeft(int, const BDS_PresenceDetectionResult*)
 BDS_PLACEHOLDER int BDS_AnimateLedsThumb(int, const BDS_PresenceDetectionResult*) { return 0; }
 BDS_PLACEHOLDER int BDS_AnimateLedsAllOff(int, const BDS_PresenceDetectionResult*) { return 0; }
 
+// Without the calibration module a manufactured scanner opens uncalibrated; one that is not
+// manufactured cannot be calibrated at all.
 extern "C" BDS_PLACEHOLDER int BDS_CalibrateDeviceForExploitation(int i_handle) {
+  if (g_s_processData[i_handle].m_manufacturingMarker != BDS_MANUFACTURED)
+    return RC_DEVICE_NOT_MANUFACTURED;
   BDS_LOG(1, "No exploitation calibration for device %d in this build.\n", i_handle);
   return RC_OK;
 }

@@ -84,5 +84,5 @@ struct BDS_ProcessData {
   std::atomic<int> m_directFilter;
   BDS_FifoData m_fifo;
   BDS_RxParser m_rx;
-  uint32_t m_statistics[BDS_STATISTICS_COUNTERS];
+  std::atomic<uint32_t> m_statistics[BDS_STATISTICS_COUNTERS];
 };

@@ -145,19 +145,25 @@ bool waitStreamDrained(int i_timeoutMs) {
 
 bool receptionRunning() { return g_receptionRunning; }
 
-std::vector<uint8_t> rawFrame(uint16_t i_width, uint16_t i_height, uint32_t i_number,
-                              uint8_t i_grey) {
+std::vector<std::vector<uint8_t>> rawFrameChunks(uint16_t i_width, uint16_t i_height,
+                                                 uint32_t i_first, int i_count, uint8_t i_grey) {
   static const uint8_t s_sync[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
-  std::vector<uint8_t> l_bytes(s_sync, s_sync + 8);
-  const uint8_t l_header[8] = {static_cast<uint8_t>(i_width), static_cast<uint8_t>(i_width >> 8),
-                               static_cast<uint8_t>(i_height), static_cast<uint8_t>(i_height >> 8),
-                               static_cast<uint8_t>(i_number), static_cast<uint8_t>(i_number >> 8),
-                               static_cast<uint8_t>(i_number >> 16),
-                               static_cast<uint8_t>(i_number >> 24)};
-  l_bytes.insert(l_bytes.end(), l_header, l_header + 8);
-  l_bytes.insert(l_bytes.end(), static_cast<size_t>(i_width) * i_height, i_grey);
-  l_bytes.insert(l_bytes.end(), s_sync, s_sync + 8);
-  return l_bytes;
+  std::vector<std::vector<uint8_t>> l_chunks;
+  for (int l_frame = 0; l_frame < i_count; l_frame++) {
+    std::vector<uint8_t> l_bytes;
+    if (l_frame == 0) l_bytes.assign(s_sync, s_sync + 8);
+    uint32_t l_number = i_first + static_cast<uint32_t>(l_frame);
+    const uint8_t l_header[8] = {static_cast<uint8_t>(i_width), static_cast<uint8_t>(i_width >> 8),
+                                 static_cast<uint8_t>(i_height), static_cast<uint8_t>(i_height >> 8),
+                                 static_cast<uint8_t>(l_number), static_cast<uint8_t>(l_number >> 8),
+                                 static_cast<uint8_t>(l_number >> 16),
+                                 static_cast<uint8_t>(l_number >> 24)};
+    l_bytes.insert(l_bytes.end(), l_header, l_header + 8);
+    l_bytes.insert(l_bytes.end(), static_cast<size_t>(i_width) * i_height, i_grey);
+    l_bytes.insert(l_bytes.end(), s_sync, s_sync + 8);
+    l_chunks.push_back(std::move(l_bytes));
+  }
+  return l_chunks;
 }
 }  // namespace fake_cablet
 
@@ -175,8 +181,11 @@ int BDS_EnumerateBiometricDevices(int* o_count, BDS_BiometricDeviceDescriptor* o
 }
 
 int BDS_OpenBiometricDeviceSession(int i_deviceIndex, int, BDS_DeviceSession* i_session) {
+  if (g_scanner.m_openResult != 0) {
+    record("open " + std::to_string(i_deviceIndex) + " refused");
+    return g_scanner.m_openResult;
+  }
   record("open " + std::to_string(i_deviceIndex));
-  if (g_scanner.m_openResult != 0) return g_scanner.m_openResult;
   g_session = i_session;
   startReception(i_session);
   return 0;

@@ -42,7 +42,10 @@ FAKE_CABLET_API void pushStream(const std::vector<uint8_t>& i_chunk);
 FAKE_CABLET_API bool waitStreamDrained(int i_timeoutMs);
 FAKE_CABLET_API bool receptionRunning();
 
-// One raw frame followed by the next sync pattern, so that the parser completes it.
-FAKE_CABLET_API std::vector<uint8_t> rawFrame(uint16_t i_width, uint16_t i_height,
-                                              uint32_t i_number, uint8_t i_grey);
+// i_count raw frames numbered from i_first as one chunk each: the first chunk starts with a
+// sync pattern and every chunk ends with the sync that completes its frame.
+FAKE_CABLET_API std::vector<std::vector<uint8_t>> rawFrameChunks(uint16_t i_width,
+                                                                 uint16_t i_height,
+                                                                 uint32_t i_first, int i_count,
+                                                                 uint8_t i_grey);
 }  // namespace fake_cablet

@@ -1,0 +1,68 @@
+#include "fake_orisca.h"
+
+#include <string.h>
+
+#include "BDS_Ics.h"
+#include "BDS_Interface.h"
+
+namespace {
+FakeOriscaControl g_s_control;
+
+int open27(BDS_IcsSession* io_session) {
+  g_s_control.m_open27++;
+  io_session->m_size = 24;
+  return 0;
+}
+int close27(BDS_IcsSession*) {
+  g_s_control.m_close27++;
+  return 0;
+}
+int openMode(BDS_IcsSession*, const BDS_Buffer*, const uint16_t*, const uint16_t*) {
+  g_s_control.m_openMode++;
+  return 0;
+}
+int closeMode(BDS_IcsSession*) {
+  g_s_control.m_closeMode++;
+  return 0;
+}
+int normalize(BDS_IcsSession*, BDS_Image* io_raw, int i_factor, BDS_Image* o_output) {
+  g_s_control.m_normalize++;
+  if (g_s_control.m_normalizeResult != 0) return g_s_control.m_normalizeResult;
+  o_output->m_width = io_raw->m_width / (i_factor ? i_factor : 1);
+  o_output->m_height = io_raw->m_height / (i_factor ? i_factor : 1);
+  memset(o_output->m_imageData, g_s_control.m_normalizedGrey,
+         static_cast<size_t>(o_output->m_width) * o_output->m_height);
+  return 0;
+}
+int detect(BDS_IcsSession*, BDS_Image*, int, BDS_Image*, BDS_PresenceDetectionResult* o_result) {
+  int l_frame = ++g_s_control.m_detect;
+  if (g_s_control.m_detectResult != 0) return g_s_control.m_detectResult;
+  int l_capturedAt = g_s_control.m_capturedAtFrame;
+  o_result->m_state = (l_capturedAt != 0 && l_frame >= l_capturedAt) ? 0 : 2;
+  o_result->m_fingerScore[0] = 40;
+  return 0;
+}
+int nothing(BDS_IcsSession*) { return 0; }
+
+void* g_p_table[ICS_SLOT_COUNT] = {
+    reinterpret_cast<void*>(&open27),    reinterpret_cast<void*>(&close27),
+    reinterpret_cast<void*>(&openMode),  reinterpret_cast<void*>(&closeMode),
+    nullptr,                             nullptr,
+    reinterpret_cast<void*>(&normalize), reinterpret_cast<void*>(&nothing),
+    reinterpret_cast<void*>(&nothing),   nullptr,
+    reinterpret_cast<void*>(&detect),    nullptr,
+    nullptr,                             nullptr,
+    nullptr};
+}  // namespace
+
+FakeOriscaControl* fakeOriscaControl(void) { return &g_s_control; }
+
+extern "C" __attribute__((visibility("default"))) int getInterface(int* o_type, int* o_version,
+                                                                     void*** o_table,
+                                                                     int* o_count) {
+  *o_type = DLL_TYPE_ICS;
+  *o_version = ICS_INTERFACE_VERSION;
+  *o_table = g_p_table;
+  *o_count = ICS_SLOT_COUNT;
+  return 0;
+}
