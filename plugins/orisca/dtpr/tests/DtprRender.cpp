@@ -14,10 +14,11 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
   return h;
 }
 
-bool inside(const Finger& f, double u, double v) {
+// 0 at the finger's centre, 1 on its outline.
+double radius(const Finger& f, double u, double v) {
   const double du = fabs(u - f.m_cx) / (f.m_width / 2);
   const double dv = fabs(v - f.m_cy) / (f.m_height / 2);
-  return du * du + dv * dv * dv * dv * dv * dv <= 1.0;
+  return du * du + dv * dv * dv * dv * dv * dv;
 }
 
 }  // namespace
@@ -39,9 +40,12 @@ std::vector<Finger> thumbs(int i_width, int i_height) {
 unsigned char slapValue(double i_u, double i_v, const std::vector<Finger>& i_fingers,
                         uint32_t i_seed, int i_noiseX, int i_noiseY) {
   for (const Finger& f : i_fingers) {
-    if (!inside(f, i_u, i_v)) continue;
+    const double r = radius(f, i_u, i_v);
+    if (r > 1.0) continue;
+    // Ridges 9 pixels apart; the finger presses hardest at its centre, so it is darker there.
     const double l_phase = (0.8 * i_u + 0.6 * i_v) * (2 * M_PI / 9.0);
-    return (unsigned char)lround(120 + 80 * sin(l_phase));
+    const double l_value = 105 + 70 * r + 65 * sin(l_phase);
+    return (unsigned char)lround(l_value < 40 ? 40 : l_value > 215 ? 215 : l_value);
   }
   return (unsigned char)(230 + hash((uint32_t)i_noiseX, (uint32_t)i_noiseY, i_seed) % 11);
 }

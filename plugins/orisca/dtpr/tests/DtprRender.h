@@ -1,5 +1,6 @@
 // Synthetic slap frames for the presence-detection tests and benchmarks: a bright glass
-// (230 to 240) with dark ridge-textured fingers (40 to 200), in output coordinates.
+// (230 to 240) with dark ridge-textured fingers (40 to 215, darker where they press), in output
+// coordinates.
 #pragma once
 
 #include <stdint.h>
