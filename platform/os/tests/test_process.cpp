@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,13 +40,19 @@ TEST(ProcessScan, FindsThisProcessAndAChildByExecutableName) {
 }
 
 TEST(ProcessScan, FindsProcessesByPartOfTheirName) {
-  int l_pids[4] = {0, 0, 0, 0};
-  const int l_found = BDS_OS_FindProcesses("s_test", l_pids, 4);  // part of "os_tests"
+  // Test processes run in parallel: room for all of them.
+  std::vector<int> l_pids(4096);
+  const int l_max = static_cast<int>(l_pids.size());
+  const int l_found = BDS_OS_FindProcesses("os_test", l_pids.data(), l_max);
   ASSERT_GE(l_found, 1);
-  EXPECT_NE(std::find(l_pids, l_pids + std::min(l_found, 4), getpid()), l_pids + std::min(l_found, 4));
-  EXPECT_EQ(BDS_OS_FindProcesses("OS_TESTS", l_pids, 4), 0) << "case-sensitive";
+  ASSERT_LE(l_found, l_max);
+  EXPECT_NE(std::find(l_pids.begin(), l_pids.begin() + l_found, getpid()), l_pids.begin() + l_found);
+  EXPECT_EQ(BDS_OS_FindProcesses("OS_TESTS", l_pids.data(), l_max), 0) << "case-sensitive";
+  int l_one = 0;
+  EXPECT_GE(BDS_OS_FindProcesses("os_test", &l_one, 1), 1);
+  EXPECT_NE(l_one, 0) << "one id written";
   EXPECT_GE(BDS_OS_FindProcesses("os_tests", nullptr, 0), 1) << "count only";  // others may run
-  EXPECT_EQ(BDS_OS_FindProcesses(nullptr, l_pids, 4), -1);
+  EXPECT_EQ(BDS_OS_FindProcesses(nullptr, l_pids.data(), l_max), -1);
 }
 
 TEST(ProcessScan, TheVisitorCanStopTheScan) {

@@ -74,7 +74,7 @@ TESSEL_API uint64_t GetTickCount64(void);
 // Returns 1 when the parameter is configured ("Param<n>=<0..255>" in tessel.ini), else 0.
 TESSEL_API int getParamValue(int i_number, unsigned char* o_value);
 
-// Reads the configuration again (it is otherwise read once, at first use); for tests.
+// Reads the configuration again (it is otherwise read once, when the library loads); for tests.
 TESSEL_API void tesselReloadConfig(void);
 
 #ifdef __cplusplus

@@ -26,7 +26,11 @@ std::atomic<const Config*> g_p_config{nullptr};
 std::once_flag g_once;
 std::mutex g_reloadLock;
 // Every configuration ever read stays reachable: a reader may still hold an older one.
-std::vector<std::unique_ptr<Config>>* g_p_kept = new std::vector<std::unique_ptr<Config>>();
+// A function-local static, as the load-time read may come before this file's initialisers.
+std::vector<std::unique_ptr<Config>>& kept() {
+  static auto* const g_p_kept = new std::vector<std::unique_ptr<Config>>();
+  return *g_p_kept;
+}
 
 std::string configPath() {
   const char* l_env = getenv("TESSEL_CONFIG");
@@ -103,7 +107,7 @@ const Config* load() {
   // Written only on change: callers read g_LevelDbg without a lock.
   if (g_LevelDbg != l_max) g_LevelDbg = l_max;
   const Config* l_result_config = l_config.get();
-  g_p_kept->push_back(std::move(l_config));
+  kept().push_back(std::move(l_config));
   return l_result_config;
 }
 
@@ -116,6 +120,10 @@ const Config& config() {
   });
   return *g_p_config.load(std::memory_order_acquire);
 }
+
+// Read when the library loads: callers test g_LevelDbg before they call printLog, so it must
+// hold the configured level before the first call, and before any thread can read it.
+__attribute__((constructor)) void loadAtStart() { config(); }
 
 void reloadConfig() {
   config();

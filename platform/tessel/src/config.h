@@ -16,7 +16,7 @@ struct Config {
   bool m_paramSet[g_i_paramCount] = {};
 };
 
-// Read at first use; the result stays valid for the life of the process.
+// Read when the library loads; the result stays valid for the life of the process.
 const Config& config();
 // Reads the file again (test hook, exported as tesselReloadConfig).
 void reloadConfig();

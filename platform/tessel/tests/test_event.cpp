@@ -73,7 +73,8 @@ TEST(Event, AnAutoResetEventReleasesOneWaiterPerSet) {
     });
   }
   SetEvent(l_event);
-  Sleep(100);
+  for (int l_i = 0; l_i < 2000 && l_woken == 0; ++l_i) Sleep(1);
+  Sleep(50);  // time for a wrong second wake-up to show
   EXPECT_EQ(l_woken.load(), 1);
   SetEvent(l_event);
   for (auto& l_waiter : l_waiters) l_waiter.join();
