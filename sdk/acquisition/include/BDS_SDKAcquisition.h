@@ -3,8 +3,9 @@
 // complete frame into the device's FIFO. Runs on the device's reception thread only.
 #pragma once
 
-#include <atomic>
 #include <stdint.h>
+
+#include <atomic>
 
 #include "BDS_SDKFifo.h"
 
@@ -55,8 +56,8 @@ typedef int (*BDS_SetDeviceModeHook)(int i_handle, int i_deviceMode);
 // What the receiver needs of its device, filled by the caller for each chunk.
 struct BDS_RxDevice {
   int m_handle;
-  int m_deviceMode;                   // current device mode, passed to the hook
-  std::atomic<int>* m_pendingError;   // IE_MEMORY_ERROR_10 / _11 land here
+  int m_deviceMode;                       // current device mode, passed to the hook
+  std::atomic<int>* m_pendingError;       // IE_MEMORY_ERROR_10 / _11 land here
   BDS_SetDeviceModeHook m_setDeviceMode;  // null: no reset (tests)
   BDS_FifoData* m_fifo;
 };

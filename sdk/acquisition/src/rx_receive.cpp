@@ -6,8 +6,8 @@
 #include "rx_parser.h"
 
 namespace {
-const unsigned char kSyncPattern[RAW_SYNC_SIZE] = {0xFF, 0x00, 0xFF, 0x00,
-                                                   0xFF, 0x00, 0xFF, 0x00};
+const unsigned char g_t_syncPattern[RAW_SYNC_SIZE] = {0xFF, 0x00, 0xFF, 0x00,
+                                                      0xFF, 0x00, 0xFF, 0x00};
 
 void countChunk(BDS_RxParser* io_parser, uint32_t i_length) {
   BDS_rxAdd(io_parser->m_rxBytes, i_length);
@@ -22,7 +22,8 @@ void countChunk(BDS_RxParser* io_parser, uint32_t i_length) {
 // again and the parser starts over (counters kept).
 void resetAfterDischarge(BDS_RxParser* io_parser, const BDS_RxDevice* i_device) {
   BDS_LOG(1, "ESD detected\n");
-  if (i_device->m_setDeviceMode) i_device->m_setDeviceMode(i_device->m_handle, i_device->m_deviceMode);
+  if (i_device->m_setDeviceMode)
+    i_device->m_setDeviceMode(i_device->m_handle, i_device->m_deviceMode);
   io_parser->m_rxShortChunks = 0;
   io_parser->m_rxFrameNumber = 0;
   io_parser->m_rxScanned = 0;
@@ -42,7 +43,8 @@ void onPattern(BDS_RxParser* io_parser, const BDS_RxDevice* i_device) {
   const uint8_t l_rule = io_parser->m_rxNextPattern;
   io_parser->m_rxNextPattern = RX_NEXT_PATTERN_CHECK;
   if (l_rule == RX_NEXT_PATTERN_IGNORE) return;
-  if (l_rule == RX_NEXT_PATTERN_CHECK && io_parser->m_rxScanned == io_parser->m_rxSize + RAW_SYNC_SIZE) {
+  if (l_rule == RX_NEXT_PATTERN_CHECK &&
+      io_parser->m_rxScanned == io_parser->m_rxSize + RAW_SYNC_SIZE) {
     if (!io_parser->m_rxImageData) {
       io_parser->m_rxWidth = 0;
       io_parser->m_rxHeight = 0;
@@ -63,14 +65,14 @@ void onPattern(BDS_RxParser* io_parser, const BDS_RxDevice* i_device) {
   BDS_rxAdd(io_parser->m_rxLostFrames, 1);
 }
 
-size_t scanSync(BDS_RxParser* io_parser, const BDS_RxDevice* i_device,
-                const unsigned char* i_data, size_t i_at, size_t i_length) {
+size_t scanSync(BDS_RxParser* io_parser, const BDS_RxDevice* i_device, const unsigned char* i_data,
+                size_t i_at, size_t i_length) {
   uint32_t l_index = io_parser->m_rxIndex;
   size_t l_at = i_at;
   while (l_at < i_length) {
     const unsigned char l_byte = i_data[l_at++];
     // On a mismatch the longest prefix still matched is FF when the byte is FF, else nothing.
-    if (l_byte == kSyncPattern[l_index])
+    if (l_byte == g_t_syncPattern[l_index])
       ++l_index;
     else
       l_index = l_byte == 0xFF ? 1 : 0;
@@ -100,8 +102,7 @@ void startFrame(BDS_RxParser* io_parser, const BDS_RxDevice* i_device) {
   io_parser->m_rxScanned = 0;
   if (l_size == 0 || l_size > RX_MAX_FRAME_PIXELS) {
     // No frame of the scanner has this size: the header is noise, the stream out of step.
-    BDS_LOG(1, "+++ ACQ Invalid header %dx%d (# %d)\n", (int)l_width, (int)l_height,
-            (int)l_number);
+    BDS_LOG(1, "+++ ACQ Invalid header %dx%d (# %d)\n", (int)l_width, (int)l_height, (int)l_number);
     BDS_rxAdd(io_parser->m_rxLostFrames, 1);
     io_parser->m_rxWidth = 0;
     io_parser->m_rxHeight = 0;
@@ -122,8 +123,7 @@ void startFrame(BDS_RxParser* io_parser, const BDS_RxDevice* i_device) {
   const uint32_t l_gap = l_number - l_previous - 1;
   if (l_number != l_previous + 1 && l_gap < RX_LOST_GAP_LIMIT) {
     BDS_rxAdd(io_parser->m_rxLostFrames, l_gap);
-    BDS_LOG(1, ">>> ACQ Lost frame detected %i (Count = %d)\n", (int)(l_previous + 1),
-            (int)l_gap);
+    BDS_LOG(1, ">>> ACQ Lost frame detected %i (Count = %d)\n", (int)(l_previous + 1), (int)l_gap);
   }
   io_parser->m_rxFrameNumber = l_number;
   io_parser->m_rxState = RX_STATE_PIXELS;
@@ -158,9 +158,8 @@ size_t takePixels(BDS_RxParser* io_parser, const unsigned char* i_data, size_t i
     io_parser->m_rxScanned -= l_slice;
     io_parser->m_rxNextPattern = RX_NEXT_PATTERN_UNSYNC;
     if (i_at > RAW_SYNC_SIZE) {
-      BDS_LOG(1, "+++ ACQ Oversync detected %d (# %d) Scn %d | Cnt %d\n",
-              (int)io_parser->m_rxSize, (int)io_parser->m_rxFrameNumber,
-              (int)io_parser->m_rxScanned, (int)i_length);
+      BDS_LOG(1, "+++ ACQ Oversync detected %d (# %d) Scn %d | Cnt %d\n", (int)io_parser->m_rxSize,
+              (int)io_parser->m_rxFrameNumber, (int)io_parser->m_rxScanned, (int)i_length);
       return i_length;  // pixels stay complete: the next chunk starts with the same check
     }
     l_at = i_at;  // search the pattern from where the slice began

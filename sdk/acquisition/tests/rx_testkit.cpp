@@ -5,8 +5,12 @@
 namespace rxtest {
 namespace {
 std::atomic<int> g_i_modeCalls{0};
+std::atomic<int> g_i_lastModeHandle{-1};
+std::atomic<int> g_i_lastMode{-1};
 
-int countModeCall(int, int) {
+int countModeCall(int i_handle, int i_mode) {
+  g_i_lastModeHandle.store(i_handle);
+  g_i_lastMode.store(i_mode);
   g_i_modeCalls.fetch_add(1);
   return 0;
 }
@@ -33,9 +37,9 @@ void appendPattern(std::vector<unsigned char>& io_stream) {
 void appendHeader(std::vector<unsigned char>& io_stream, uint16_t i_width, uint16_t i_height,
                   uint32_t i_number) {
   const unsigned char l_header[8] = {
-      (unsigned char)i_width,         (unsigned char)(i_width >> 8),
-      (unsigned char)i_height,        (unsigned char)(i_height >> 8),
-      (unsigned char)i_number,        (unsigned char)(i_number >> 8),
+      (unsigned char)i_width,          (unsigned char)(i_width >> 8),
+      (unsigned char)i_height,         (unsigned char)(i_height >> 8),
+      (unsigned char)i_number,         (unsigned char)(i_number >> 8),
       (unsigned char)(i_number >> 16), (unsigned char)(i_number >> 24)};
   io_stream.insert(io_stream.end(), l_header, l_header + 8);
 }
@@ -48,6 +52,8 @@ void appendFrame(std::vector<unsigned char>& io_stream, const Frame& i_frame, si
 }
 
 int modeCalls() { return g_i_modeCalls.load(); }
+int lastModeHandle() { return g_i_lastModeHandle.load(); }
+int lastMode() { return g_i_lastMode.load(); }
 void resetModeCalls() { g_i_modeCalls.store(0); }
 
 Receiver::Receiver() {
@@ -81,8 +87,7 @@ void Receiver::feedCut(const std::vector<unsigned char>& i_stream,
 void Receiver::drain() {
   BDS_Image l_image{};
   while (BDS_fifoExtract(&m_fifo, &l_image) == 0) {
-    Frame l_frame{(uint16_t)l_image.m_width, (uint16_t)l_image.m_height, l_image.m_imageNumber,
-                  {}};
+    Frame l_frame{(uint16_t)l_image.m_width, (uint16_t)l_image.m_height, l_image.m_imageNumber, {}};
     l_frame.m_pixels.assign(l_image.m_imageData,
                             l_image.m_imageData + (size_t)l_image.m_width * l_image.m_height);
     BDS_imageRelease(l_image.m_imageData);

@@ -2,9 +2,10 @@
 // the benchmark.
 #pragma once
 
-#include <atomic>
 #include <stddef.h>
 #include <stdint.h>
+
+#include <atomic>
 #include <vector>
 
 #include "BDS_SDKAcquisition.h"
@@ -26,8 +27,11 @@ void appendHeader(std::vector<unsigned char>& io_stream, uint16_t i_width, uint1
 // Pattern, header and the pixels but the last i_cut bytes.
 void appendFrame(std::vector<unsigned char>& io_stream, const Frame& i_frame, size_t i_cut = 0);
 
-// Mode resets asked by the receiver since the last resetModeCalls().
+// Mode resets asked by the receiver since the last resetModeCalls(), and the handle and mode
+// of the last one.
 int modeCalls();
+int lastModeHandle();
+int lastMode();
 void resetModeCalls();
 
 // One device's parser and FIFO, as an open would set them up; the FIFO is drained after every

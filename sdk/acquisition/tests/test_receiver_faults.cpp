@@ -104,6 +104,8 @@ TEST(ReceiverFaults, DischargeChunkIsNotParsedAndReceptionRecovers) {
   rxtest::resetModeCalls();
   {
     rxtest::Receiver l_rx;
+    l_rx.m_device.m_handle = 3;
+    l_rx.m_device.m_deviceMode = 2;
     const std::vector<unsigned char> l_first = frameBytes(1);
     l_rx.feed(l_first.data(), l_first.size());
     // Ten short chunks parsed: frame 1 closed by the pattern, frame 2 begun.
@@ -117,6 +119,8 @@ TEST(ReceiverFaults, DischargeChunkIsNotParsedAndReceptionRecovers) {
     ASSERT_LT(l_eleventh.size(), 32u);
     l_rx.feed(l_eleventh.data(), l_eleventh.size());
     EXPECT_EQ(1, rxtest::modeCalls());
+    EXPECT_EQ(3, rxtest::lastModeHandle());
+    EXPECT_EQ(2, rxtest::lastMode());
     EXPECT_EQ(RX_STATE_SYNC, l_rx.m_parser.m_rxState);
     EXPECT_EQ(0u, l_rx.m_parser.m_rxSize);
     EXPECT_EQ(0u, l_rx.m_parser.m_rxShortChunks);

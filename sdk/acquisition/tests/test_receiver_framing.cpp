@@ -57,7 +57,8 @@ std::vector<FramingCase> framingCases() {
       framesCase("pattern after a false start", {0xFF, 0x00, 0xFF, 0x00, 0xFF}, {1, 2},
                  {{1}, 1, 1, kFrameBytes}),
       // A refused header is one loss; its closing pattern is neither a frame nor a second loss.
-      framesCase("empty header", refusedHeader(0, 0), {1, 2, 3}, {{1, 2}, 3, 1, 8 + 2 * kFrameBytes}),
+      framesCase("empty header", refusedHeader(0, 0), {1, 2, 3},
+                 {{1, 2}, 3, 1, 8 + 2 * kFrameBytes}),
       framesCase("no rows", refusedHeader(5, 0), {1, 2, 3}, {{1, 2}, 3, 1, 8 + 2 * kFrameBytes}),
       framesCase("no columns", refusedHeader(0, 9), {1, 2, 3}, {{1, 2}, 3, 1, 8 + 2 * kFrameBytes}),
       framesCase("larger than any frame", refusedHeader(4000, 3000), {1, 2, 3},
@@ -68,7 +69,9 @@ std::vector<FramingCase> framingCases() {
 Outcome run(const FramingCase& i_case, const std::vector<size_t>& i_cuts) {
   rxtest::Receiver l_rx;
   l_rx.feedCut(i_case.m_stream, i_cuts);
-  Outcome l_outcome{{}, l_rx.m_parser.m_rxSyncFrames.load(), l_rx.m_parser.m_rxLostFrames.load(),
+  Outcome l_outcome{{},
+                    l_rx.m_parser.m_rxSyncFrames.load(),
+                    l_rx.m_parser.m_rxLostFrames.load(),
                     l_rx.m_parser.m_rxFrameBytes.load()};
   for (const Frame& l_frame : l_rx.m_frames) {
     l_outcome.m_numbers.push_back(l_frame.m_number);

@@ -5,8 +5,8 @@
 
 BDS_API int BDS_GetInformationDescription(int i_informationType, int i_informationCode,
                                           const char** o_text) {
-  BDS_LOG(1, "Entering BDS_GetInformationDescription for code %d of type %d.\n",
-          i_informationType, i_informationCode);
+  BDS_LOG(1, "Entering BDS_GetInformationDescription for code %d of type %d.\n", i_informationType,
+          i_informationCode);
   if (i_informationType < 0 || i_informationType >= BDS_INFORMATION_TYPES) {
     BDS_LOG(1, "Exiting BDS_GetInformationDescription: i_i_informationType incorrect.\n");
     return RC_INVALID_INFORMATION_TYPE;

@@ -116,7 +116,8 @@ TEST(InformationDescription, UnknownTypeOrCode) {
   for (int l_code : {IE_USB_READ_TIMEOUT, 0xF031, 0xF011, -1, 0x7FFFFFFF}) {
     for (int l_type = 0; l_type < 3; ++l_type) {
       const char* l_text = l_sentinel;
-      EXPECT_EQ(RC_INVALID_INFORMATION_CODE, BDS_GetInformationDescription(l_type, l_code, &l_text));
+      EXPECT_EQ(RC_INVALID_INFORMATION_CODE,
+                BDS_GetInformationDescription(l_type, l_code, &l_text));
       EXPECT_EQ(nullptr, l_text);
     }
   }

@@ -3,8 +3,9 @@
 // initialisation runs under the named mutex "FifoMutex".
 #pragma once
 
-#include <atomic>
 #include <stdint.h>
+
+#include <atomic>
 
 #include "BDS_Image.h"
 #include "tessel.h"

@@ -12,14 +12,14 @@ void makeRoom(BDS_FifoData* io_fifo) {
   if (io_fifo->m_fifoOverrunPolicy == FIFO_POLICY_REPLACE_NEWEST) {
     io_fifo->m_fifoWrite = (uint8_t)((io_fifo->m_fifoWrite + FIFO_SLOTS - 1) % FIFO_SLOTS);
     BDS_Image& l_newest = io_fifo->m_fifoSlots[io_fifo->m_fifoWrite];
-    BDS_LOG(2, "FIFO Free image while erasing newer %i (Count = %d)\n",
-            (int)l_newest.m_imageNumber, l_overruns);
+    BDS_LOG(2, "FIFO Free image while erasing newer %i (Count = %d)\n", (int)l_newest.m_imageNumber,
+            l_overruns);
     BDS_imageRelease(l_newest.m_imageData);
     l_newest = BDS_Image{};
   } else {
     BDS_Image& l_oldest = io_fifo->m_fifoSlots[io_fifo->m_fifoWrite];
-    BDS_LOG(2, "FIFO Free image while erasing older %i (Count = %d)\n",
-            (int)l_oldest.m_imageNumber, l_overruns);
+    BDS_LOG(2, "FIFO Free image while erasing older %i (Count = %d)\n", (int)l_oldest.m_imageNumber,
+            l_overruns);
     BDS_imageRelease(l_oldest.m_imageData);
     l_oldest = BDS_Image{};
     io_fifo->m_fifoRead = BDS_fifoNext(io_fifo->m_fifoRead);

@@ -1,7 +1,8 @@
-#include "BDS_ImageCounters.h"
+#include <stdlib.h>
 
 #include <atomic>
-#include <stdlib.h>
+
+#include "BDS_ImageCounters.h"
 
 namespace {
 std::atomic<uint32_t> g_u_allocated{0};

@@ -1,8 +1,9 @@
 // The .slp reader over arbitrary file contents.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string>
 #include <unistd.h>
+
+#include <string>
 
 #include "BDS_ImageCounters.h"
 #include "BDS_ImageFile.h"

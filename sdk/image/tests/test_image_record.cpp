@@ -18,8 +18,8 @@ BDS_Image imageOf(std::vector<unsigned char>& io_pixels, uint32_t i_width, uint3
 }
 
 TEST(ImageChecksum, WholeLittleEndianWordsOnly) {
-  std::vector<unsigned char> l_pixels = {0x01, 0x02, 0x03, 0x04, 0x10, 0x20, 0x30, 0x40,
-                                         0xAA, 0xBB, 0xCC, 0xDD, 0x99, 0x88};
+  std::vector<unsigned char> l_pixels = {0x01, 0x02, 0x03, 0x04, 0x10, 0x20, 0x30,
+                                         0x40, 0xAA, 0xBB, 0xCC, 0xDD, 0x99, 0x88};
   const struct {
     uint32_t m_width, m_height, m_expected;
   } l_cases[] = {

@@ -1,12 +1,12 @@
 // .slp and raw image files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "BDS_ImageCounters.h"
@@ -63,17 +63,18 @@ class SlpFile : public ::testing::Test {
 TEST_F(SlpFile, RoundTripKeepsHeaderAndPixels) {
   std::vector<unsigned char> l_pixels(13 * 7);
   for (size_t l_i = 0; l_i < l_pixels.size(); ++l_i) l_pixels[l_i] = (unsigned char)(l_i * 37);
-  BDS_Image l_image{BDS_IMAGE_MAGIC, 1, 13, 7, BDS_PF_DIRECT, l_pixels.data(), 4711, 0x12345678,
-                    {}};
-  for (size_t l_i = 0; l_i < sizeof l_image.m_reserved; ++l_i) l_image.m_reserved[l_i] = (unsigned char)l_i;
+  BDS_Image l_image{BDS_IMAGE_MAGIC, 1,    13,         7, BDS_PF_DIRECT,
+                    l_pixels.data(), 4711, 0x12345678, {}};
+  for (size_t l_i = 0; l_i < sizeof l_image.m_reserved; ++l_i)
+    l_image.m_reserved[l_i] = (unsigned char)l_i;
   const std::string l_path = pathOf("round.slp");
   ASSERT_EQ(RC_OK, BDS_WriteFileImage(l_path.c_str(), &l_image));
 
   const std::vector<unsigned char> l_bytes = readBytes(l_path);
   ASSERT_EQ(60u + 13 * 7, l_bytes.size());
-  const unsigned char l_header[32] = {0xBE, 0xBA, 0xEF, 0xBE, 1, 0, 0, 0, 13,   0,    0,    0,
-                                      7,    0,    0,    0,    2, 0, 0, 0, 0,    0,    0,    0,
-                                      0x67, 0x12, 0,    0,    0x78, 0x56, 0x34, 0x12};
+  const unsigned char l_header[32] = {0xBE, 0xBA, 0xEF, 0xBE, 1, 0, 0,    0,    13,   0,   0,
+                                      0,    7,    0,    0,    0, 2, 0,    0,    0,    0,   0,
+                                      0,    0,    0x67, 0x12, 0, 0, 0x78, 0x56, 0x34, 0x12};
   EXPECT_TRUE(std::equal(l_header, l_header + 32, l_bytes.begin()));
   EXPECT_TRUE(std::equal(l_pixels.begin(), l_pixels.end(), l_bytes.begin() + 60));
 
@@ -109,7 +110,7 @@ TEST_F(SlpFile, SizeLimits) {
     uint32_t m_width, m_height;
     bool m_accepted;
   } l_cases[] = {
-      {2208, 3000, true}, {2209, 3000, false}, {2208, 3001, false},
+      {2208, 3000, true},      {2209, 3000, false},     {2208, 3001, false},
       {0xFFFFFFFFu, 1, false}, {1, 0x80000000u, false}, {0, 0, true},
   };
   for (const auto& l_case : l_cases) {

@@ -1,11 +1,11 @@
 // The uniformity reference in the temporary folder.
 #include <gtest/gtest.h>
-
-#include <fstream>
 #include <stdlib.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "BDS_ImageCounters.h"
