@@ -1,6 +1,8 @@
 // .slp and raw image files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -97,12 +99,26 @@ TEST_F(SlpFile, RoundTripKeepsHeaderAndPixels) {
 }
 
 TEST_F(SlpFile, ReadOnlyFileIsAnImage) {
-  const std::string l_path = pathOf("readonly.slp");
+  // Root may write any file, so the read runs as an unprivileged user then.
+  char l_folder[] = "/tmp/slp_readonly_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(l_folder));
+  ASSERT_EQ(0, chmod(l_folder, 0755));
+  const std::string l_path = std::string(l_folder) + "/readonly.slp";
   writeBytes(l_path, slpBytes(4, 2, 8));
   ASSERT_EQ(0, chmod(l_path.c_str(), 0444));
-  BDS_Image l_image{};
-  EXPECT_EQ(RC_OK, BDS_ReadFileImage(l_path.c_str(), &l_image));
-  BDS_imageRelease(l_image.m_imageData);
+  const pid_t l_child = fork();
+  ASSERT_GE(l_child, 0);
+  if (l_child == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+    BDS_Image l_image{};
+    _exit(BDS_ReadFileImage(l_path.c_str(), &l_image) == RC_OK && l_image.m_imageData ? 0 : 1);
+  }
+  int l_status = 0;
+  ASSERT_EQ(l_child, waitpid(l_child, &l_status, 0));
+  unlink(l_path.c_str());
+  rmdir(l_folder);
+  ASSERT_TRUE(WIFEXITED(l_status));
+  EXPECT_EQ(0, WEXITSTATUS(l_status));
 }
 
 TEST_F(SlpFile, SizeLimits) {
