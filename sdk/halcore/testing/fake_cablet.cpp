@@ -146,12 +146,13 @@ bool waitStreamDrained(int i_timeoutMs) {
 bool receptionRunning() { return g_receptionRunning; }
 
 std::vector<std::vector<uint8_t>> rawFrameChunks(uint16_t i_width, uint16_t i_height,
-                                                 uint32_t i_first, int i_count, uint8_t i_grey) {
+                                                 uint32_t i_first, int i_count, uint8_t i_grey,
+                                                 bool i_leadingSync) {
   static const uint8_t s_sync[8] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
   std::vector<std::vector<uint8_t>> l_chunks;
   for (int l_frame = 0; l_frame < i_count; l_frame++) {
     std::vector<uint8_t> l_bytes;
-    if (l_frame == 0) l_bytes.assign(s_sync, s_sync + 8);
+    if (l_frame == 0 && i_leadingSync) l_bytes.assign(s_sync, s_sync + 8);
     uint32_t l_number = i_first + static_cast<uint32_t>(l_frame);
     const uint8_t l_header[8] = {static_cast<uint8_t>(i_width), static_cast<uint8_t>(i_width >> 8),
                                  static_cast<uint8_t>(i_height), static_cast<uint8_t>(i_height >> 8),

@@ -42,10 +42,12 @@ FAKE_CABLET_API void pushStream(const std::vector<uint8_t>& i_chunk);
 FAKE_CABLET_API bool waitStreamDrained(int i_timeoutMs);
 FAKE_CABLET_API bool receptionRunning();
 
-// i_count raw frames numbered from i_first as one chunk each: the first chunk starts with a
-// sync pattern and every chunk ends with the sync that completes its frame.
+// i_count raw frames numbered from i_first as one chunk each; every chunk ends with the sync
+// that completes its frame, and the first starts with one when i_leadingSync is set (the
+// start of a stream).
 FAKE_CABLET_API std::vector<std::vector<uint8_t>> rawFrameChunks(uint16_t i_width,
                                                                  uint16_t i_height,
                                                                  uint32_t i_first, int i_count,
-                                                                 uint8_t i_grey);
+                                                                 uint8_t i_grey,
+                                                                 bool i_leadingSync = true);
 }  // namespace fake_cablet

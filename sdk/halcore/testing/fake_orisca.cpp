@@ -17,19 +17,25 @@ int close27(BDS_IcsSession*) {
   g_s_control.m_close27++;
   return 0;
 }
-int openMode(BDS_IcsSession*, const BDS_Buffer*, const uint16_t*, const uint16_t*) {
+// Normalised images have the output area's size, as Orisca's correction gives them.
+uint16_t g_u_outputWidth = 0;
+uint16_t g_u_outputHeight = 0;
+
+int openMode(BDS_IcsSession*, const BDS_Buffer*, const uint16_t*, const uint16_t* i_outputArea) {
   g_s_control.m_openMode++;
+  g_u_outputWidth = i_outputArea[2];
+  g_u_outputHeight = i_outputArea[3];
   return 0;
 }
 int closeMode(BDS_IcsSession*) {
   g_s_control.m_closeMode++;
   return 0;
 }
-int normalize(BDS_IcsSession*, BDS_Image* io_raw, int i_factor, BDS_Image* o_output) {
+int normalize(BDS_IcsSession*, BDS_Image*, int i_factor, BDS_Image* o_output) {
   g_s_control.m_normalize++;
   if (g_s_control.m_normalizeResult != 0) return g_s_control.m_normalizeResult;
-  o_output->m_width = io_raw->m_width / (i_factor ? i_factor : 1);
-  o_output->m_height = io_raw->m_height / (i_factor ? i_factor : 1);
+  o_output->m_width = g_u_outputWidth / (i_factor ? i_factor : 1);
+  o_output->m_height = g_u_outputHeight / (i_factor ? i_factor : 1);
   memset(o_output->m_imageData, g_s_control.m_normalizedGrey,
          static_cast<size_t>(o_output->m_width) * o_output->m_height);
   return 0;

@@ -71,12 +71,19 @@ inline bool waitFor(const std::function<bool()>& i_done, int i_timeoutMs = 3000)
   return i_done();
 }
 
+// Set while the stream of the open device has begun with its sync pattern; clear it at open.
+inline bool& streamSynced() {
+  static bool s_synced = false;
+  return s_synced;
+}
+
 // Streams i_count frames one at a time, each once the extraction took the one before.
 inline bool feedFrames(uint16_t i_width, uint16_t i_height, int i_count, uint8_t i_grey = 0x40) {
   static uint32_t s_number = 1;
-  std::vector<std::vector<uint8_t>> l_chunks =
-      fake_cablet::rawFrameChunks(i_width, i_height, s_number, i_count, i_grey);
-  s_number += static_cast<uint32_t>(i_count) + 1;  // a gap: the next call starts a new stream
+  std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(
+      i_width, i_height, s_number, i_count, i_grey, !streamSynced());
+  streamSynced() = true;
+  s_number += static_cast<uint32_t>(i_count);
   std::atomic<uint32_t>& l_extracted = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_EXTRACTED];
   for (const std::vector<uint8_t>& l_chunk : l_chunks) {
     uint32_t l_before = l_extracted;
