@@ -1,7 +1,11 @@
-// Code tables of the finger image record shared by its builder and its writer.
+// Sizes and code tables of the finger image record shared by its builder and its writer.
 #pragma once
 
 #include <cstdint>
+
+constexpr uint64_t g_u_recordHeaderLength = 32;
+constexpr uint32_t g_u_viewHeaderLength = 14;
+constexpr uint64_t g_u_maxRecordLength = (uint64_t(1) << 48) - 1;  // a 48-bit field
 
 // The code written in the record for a description's compression code, or -1 when unknown.
 int writtenCompressionCode(int i_descriptionCode);

@@ -7,10 +7,6 @@
 
 namespace {
 
-const uint32_t g_u_viewHeaderLength = 14;
-const uint64_t g_u_recordHeaderLength = 32;
-const uint64_t g_u_maxRecordLength = (uint64_t(1) << 48) - 1;
-
 // Checks every view against the first one and returns its written compression code through o_code.
 int checkViews(const FingerImageDescription* const* i_images, const FingerViewDescription* const* i_views,
                int i_viewCount, int* o_code) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-const uint64_t g_u_recordHeaderLength = 32;
-const uint64_t g_u_maxRecordLength = (uint64_t(1) << 48) - 1;
-
 // Big-endian writer over a buffer whose size was computed beforehand.
 struct Cursor {
   unsigned char* m_at;
@@ -57,7 +54,7 @@ void writeView(Cursor& io_out, const FingerViewRecord& i_view) {
   io_out.u16(i_view.m_horizontalLineLength);
   io_out.u16(i_view.m_verticalLineLength);
   io_out.u8(i_view.m_reserved);
-  io_out.bytes(i_view.m_data, i_view.m_blockLength - 14);
+  io_out.bytes(i_view.m_data, i_view.m_blockLength - g_u_viewHeaderLength);
 }
 
 // The compression byte to write, or -1 when the target is refused.
@@ -80,7 +77,9 @@ int writeFingerImageRecord(const FingerImageRecord* i_record, int i_targetCompre
   for (int l_i = 0; l_i < i_record->m_viewCount; ++l_i) {
     const FingerViewRecord* l_view = i_record->m_views[l_i];
     if (!l_view) return FIR_ERR_NULL;
-    if (l_view->m_blockLength < 14 || (l_view->m_blockLength > 14 && !l_view->m_data)) return FIR_ERR_NULL;
+    if (l_view->m_blockLength < g_u_viewHeaderLength ||
+        (l_view->m_blockLength > g_u_viewHeaderLength && !l_view->m_data))
+      return FIR_ERR_NULL;
     l_length += l_view->m_blockLength;
   }
   if (l_length > g_u_maxRecordLength) return FIR_ERR_UNSUPPORTED;
