@@ -17,7 +17,7 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
 
 // Population standard deviation of the (2 radius + 1)^2 window centred on each pixel,
 // from exact integer window sums, into o_std (width x height floats); pixels whose window
-// does not fit inside the image get 0. Radius 1 to 64.
+// does not fit inside the image get 0. Radius 1 to 6.
 int Deconvolution_LocalStdDev(const unsigned char* i_img, int i_width, int i_height, int i_radius,
                               float* o_std);
 

@@ -14,7 +14,8 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
     return DECONV_OK;
   }
   auto l_std = deconvolution::allocate<float>(l_count);
-  if (!l_std) return DECONV_ERR_MEMORY;
+  auto l_work = deconvolution::allocate<float>(deconvolution::innerWorkFloats(i_width));
+  if (!l_std || !l_work) return DECONV_ERR_MEMORY;
   const int l_rc = Deconvolution_LocalStdDev(i_src, i_width, i_height, deconvolution::k_radius, l_std.get());
   if (l_rc != DECONV_OK) return l_rc;
 
@@ -22,7 +23,7 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
       GlobalUniformity_GetType() == GU_OUTPUT_NONE ? deconvolution::ValueWindow{0, 255}
                                                    : deconvolution::ValueWindow{10, 240};
   std::memcpy(o_dst, i_src, static_cast<size_t>(l_count));
-  deconvolution::filterInner(i_src, l_std.get(), o_dst, i_width, i_height, l_window);
+  deconvolution::filterInner(i_src, l_std.get(), o_dst, i_width, i_height, l_window, l_work.get());
   deconvolution::filterBorders(i_src, o_dst, i_width, i_height);
   return DECONV_OK;
 }

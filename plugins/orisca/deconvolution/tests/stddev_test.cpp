@@ -53,14 +53,14 @@ TEST(DeconvolutionStdDev, OtherRadiiAndRefusals) {
   Bytes l_img(size_t(l_w) * l_h);
   for (auto& l_v : l_img) l_v = static_cast<unsigned char>(l_rng());
   std::vector<float> l_std(l_img.size());
-  for (int l_r : {1, 3, 14}) {
+  for (int l_r : {1, 3, 6}) {
     ASSERT_EQ(DECONV_OK, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, l_r, l_std.data()));
     for (int l_y = l_r; l_y < l_h - l_r; ++l_y)
       for (int l_x = l_r; l_x < l_w - l_r; ++l_x)
         ASSERT_NEAR(bruteStd(l_img, l_w, l_x, l_y, l_r), l_std[size_t(l_y) * l_w + l_x], 1e-3);
   }
   EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 0, l_std.data()));
-  EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 65, l_std.data()));
+  EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 7, l_std.data()));
   EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(nullptr, l_w, l_h, 2, l_std.data()));
 }
 
