@@ -24,18 +24,18 @@ struct Segmented {
   std::vector<unsigned char> m_mask;
 };
 
-DTPR_Context* newContext(int i_fingers) {
+DTPR_Context* newContext(int i_fingers, int i_option) {
   const DTPR_Parameters l_params = {1000, 15, 3, 4, 4, 15};
   DTPR_Context* c = nullptr;
-  EXPECT_EQ(DTPR_OK, DTPR_CreateContext(1, i_fingers, 0, 0, 0, 4, &l_params, 64, 48, kWidth,
-                                        kHeight, &c));
+  EXPECT_EQ(DTPR_OK, DTPR_CreateContext(1, i_fingers, 0, i_option, 0, 4, &l_params, 64, 48,
+                                        kWidth, kHeight, &c));
   c->m_factor = 4;
   return c;
 }
 
-Segmented segment(const std::vector<unsigned char>& i_quarter, int i_fingers) {
+Segmented segment(const std::vector<unsigned char>& i_quarter, int i_fingers, int i_option = 0) {
   Segmented s;
-  s.m_context = newContext(i_fingers);
+  s.m_context = newContext(i_fingers, i_option);
   s.m_mask.assign((size_t)(kWidth / 8) * (kHeight / 8), 0xAA);
   s.m_labelCount = -1;
   s.m_rc = DTPR_SegmentFrame(i_quarter.data(), kRows, kCols, s.m_context, &s.m_frameScore,
@@ -166,6 +166,34 @@ TEST(DtprSegmentFrame, FlatObjectIsNoFinger) {
   EXPECT_EQ(1001, s.m_frameScore);
   for (int j = 0; j < 4; ++j) EXPECT_EQ(0, s.m_context->m_fingerScore[j]);
   DTPR_ReleaseContext(s.m_context);
+}
+
+TEST(DtprSegmentFrame, PlacementIndicators) {
+  std::vector<dtpr_test::Finger> l_together = dtpr_test::slapHand(4, kWidth, kHeight);
+  for (int i = 0; i < 4; ++i) l_together[i].m_cx = 500 + 195 * i;
+  struct Case {
+    const char* m_name;
+    std::vector<dtpr_test::Finger> m_fingers;
+    int m_option;
+    std::vector<int> m_indicators;
+  } const kCases[] = {
+      {"well placed", dtpr_test::slapHand(4, kWidth, kHeight), 1, {0, 0, 0, 0, 0, 0}},
+      {"pressed together", l_together, 1, {0, 0, 0, 0, 1, 0}},
+      {"cut by the right edge", dtpr_test::slapHand(4, kWidth, kHeight, 160), 1,
+       {0, 1, 0, 0, 0, 0}},
+      {"without the option", dtpr_test::slapHand(4, kWidth, kHeight, 160), 0,
+       {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.m_name);
+    Segmented s = segment(dtpr_test::renderOutput(kWidth, kHeight, 4, k.m_fingers, 9), 4,
+                          k.m_option);
+    ASSERT_EQ(DTPR_OK, s.m_rc);
+    EXPECT_EQ(4, s.m_context->m_keptCount);
+    const std::vector<int> l_indicators(s.m_context->m_indicators, s.m_context->m_indicators + 6);
+    EXPECT_EQ(k.m_indicators, l_indicators);
+    DTPR_ReleaseContext(s.m_context);
+  }
 }
 
 TEST(DtprContrastScore, SumsOfLargeImagesDoNotWrap) {

@@ -34,15 +34,16 @@ void drawHand(DTPR_Context* c, int i_fingers, int i_shift, std::vector<unsigned 
 }
 
 // One frame of a kind: F a still hand with every expected finger, P a still hand missing its
-// last finger, M a hand that moves 8 mask pixels per frame, E an empty glass, N regions that
-// are not fingers.
+// last finger, M a hand that moves 8 mask pixels per frame, I a still hand with a placement
+// indicator set, E an empty glass, N regions that are not fingers.
 int feed(DTPR_Context* c, char i_kind, int i_frame, BDS_PresenceDetectionResult* o_result) {
   std::vector<unsigned char> l_mask;
   for (int k = 0; k < DTPR_MAX_FINGERS; ++k) c->m_fingerScore[k] = 0;
   c->m_notFinger = 0;
+  for (int i = 0; i < DTPR_INDICATORS; ++i) c->m_indicators[i] = i == 1 && i_kind == 'I';
   DTPR_FrameFindings l_f = {c->m_params.m_presence + 1, 0, 0, nullptr};
   int l_fingers = 0;
-  if (i_kind == 'F' || i_kind == 'M' || i_kind == 'P') {
+  if (i_kind == 'F' || i_kind == 'M' || i_kind == 'P' || i_kind == 'I') {
     l_fingers = i_kind == 'P' ? c->m_fingerCount - 1 : c->m_fingerCount;
     drawHand(c, l_fingers, i_kind == 'M' ? (i_frame % 2) * 8 : 0, l_mask);
     l_f.m_frameScore = 800;
@@ -83,6 +84,7 @@ struct Sequence {
   const char* m_frames;  // kinds with repeat counts
   const char* m_states;  // C captured, E empty, T tracking, O occupied, N not a finger
   int m_waitCount = 0;   // the default 4
+  int m_option = 0;      // placement indicators, with the option value 15
 };
 
 const Sequence kSequences[] = {
@@ -101,6 +103,10 @@ const Sequence kSequences[] = {
     {"type 7: not a finger, then occupied, then empty", 7, 4, "N F E F4", "N O E T3 C"},
     {"4 x Max empty frames do not yet reset", 1, 4, "F2 E60 F2", "T2 E60 T C"},
     {"more than 4 x Max empty frames reset the tracking", 1, 4, "F2 E61 F4", "T2 E61 T3 C"},
+    {"an indicator keeps the tracking going", 1, 4, "I5 F", "T5 C", 0, 1},
+    {"an indicator keeps it going for at most the option value", 1, 4, "I18", "T17 C", 0, 1},
+    {"without the option indicators change nothing; frames after the capture", 1, 4, "I5",
+     "T3 C2"},
     {"fingers lifted after four frames: final once Wait frames passed", 1, 4, "P4 E4",
      "T4 E3 C"},
 };
@@ -110,7 +116,7 @@ TEST(DtprStateMachine, FrameSequences) {
     SCOPED_TRACE(s.m_name);
     const DTPR_Parameters l_params = defaults();
     DTPR_Context* c = nullptr;
-    ASSERT_EQ(DTPR_OK, DTPR_CreateContext(s.m_type, s.m_fingers, 0, 0, 0, s.m_waitCount, &l_params, 64, 48,
+    ASSERT_EQ(DTPR_OK, DTPR_CreateContext(s.m_type, s.m_fingers, 0, s.m_option, 15, s.m_waitCount, &l_params, 64, 48,
                                           kWidth, kHeight, &c));
     const std::string l_frames = expand(s.m_frames);
     std::string l_states;
