@@ -4,6 +4,7 @@
 
 #include "BDS_ImageFile.h"
 #include "BDS_Log.h"
+#include "BDS_OSTempFolder.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKImage.h"
 #include "slp_format.h"
@@ -11,12 +12,6 @@
 #define BDS_IMAGE_PATH_SIZE 512
 
 namespace {
-const char* temporaryFolder() {
-  // An empty variable counts as unset: it would otherwise name the root folder.
-  const char* l_folder = getenv("TMP");
-  if (!l_folder || !*l_folder) l_folder = getenv("TEMP");
-  return (l_folder && *l_folder) ? l_folder : nullptr;
-}
 
 // The temporary folder may be shared with other users: the file is written under a fresh name
 // (never through a planted link) and renamed over the old one only when complete.
@@ -45,9 +40,11 @@ int writeReplacing(const char* i_path, const BDS_Image* i_image) {
 
 int BDS_imageTempPath(const char* i_name, char* o_path, size_t i_size) {
   if (!i_name || !o_path || i_size == 0) return -1;
-  const char* l_folder = temporaryFolder();
-  const int l_length = l_folder ? snprintf(o_path, i_size, "%s/%s.slp", l_folder, i_name)
-                                : snprintf(o_path, i_size, "%s.slp", i_name);
+  // TMP, else TEMP, else the system's temporary folder (never the working directory, which
+  // may not be writable for a service).
+  char l_folder[BDS_IMAGE_PATH_SIZE];
+  if (BDS_OS_GetTempFolder(BDS_OS_TEMP_ANY, l_folder, sizeof l_folder) != 0) return -1;
+  const int l_length = snprintf(o_path, i_size, "%s/%s.slp", l_folder, i_name);
   // A cut path would name another file.
   return (l_length < 0 || (size_t)l_length >= i_size) ? -1 : 0;
 }

@@ -54,9 +54,11 @@ TEST(UniformityFile, PathFollowsTmpThenTemp) {
       {"/t/a", "/t/b", "/t/a/UniformityReference.slp"},
       {nullptr, "/t/b", "/t/b/UniformityReference.slp"},
       {"", "/t/b", "/t/b/UniformityReference.slp"},  // empty would name the root folder
-      {nullptr, nullptr, "UniformityReference.slp"},
-      {"", "", "UniformityReference.slp"},
+      {nullptr, nullptr, "/t/c/UniformityReference.slp"},  // then TMPDIR
+      {"", "", "/t/c/UniformityReference.slp"},
   };
+  const std::string l_tmpdir = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+  setenv("TMPDIR", "/t/c", 1);
   for (const auto& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_expected);
     TempVariables l_variables(l_case.m_tmp, l_case.m_temp);
@@ -64,6 +66,7 @@ TEST(UniformityFile, PathFollowsTmpThenTemp) {
     ASSERT_EQ(0, BDS_imageTempPath("UniformityReference", l_path, sizeof l_path));
     EXPECT_STREQ(l_case.m_expected, l_path);
   }
+  setenv("TMPDIR", l_tmpdir.c_str(), 1);
 }
 
 TEST(UniformityFile, TooLongPathIsRefusedNotCut) {
