@@ -106,8 +106,8 @@ void cleanMask(const WorkBuffers& io_work, int i_width, int i_height) {
 // as soon as its distance is final. Distances are held at most at the table's last column,
 // which leaves every looked-up entry unchanged and keeps them within 16 bits.
 void distanceAndOutput(const WorkBuffers& io_work, const unsigned char* i_pixels, unsigned char* o_pixels,
-                       int i_width, int i_height, SampleLut i_table) {
-  const int l_cap = std::min(std::max(i_width, i_height) - 1, 65535);
+                       int i_width, int i_height, SampleLut i_table, size_t i_columns) {
+  const int l_cap = int(std::min<size_t>(i_columns - 1, 65535));
   const size_t l_w = size_t(i_width);
   uint16_t* l_dist = io_work.m_distance;
   const unsigned char* l_mask = io_work.m_mask;
@@ -160,6 +160,11 @@ int SaturOutsidePrintsDetected(const unsigned char* i_pixels, unsigned char* o_p
   const int l_minSide = 2 * g_i_cleanRadius + 1;
   if (i_width < l_minSide || i_height < l_minSide) return LUT_ERR_SIZE;
 
+  // The rows are one block, so the table's own width is the distance between two rows; a table
+  // built for another size is then read within its bounds.
+  if (i_table[1] <= i_table[0]) return LUT_ERR_NULL;
+  const size_t l_columns = size_t(i_table[1] - i_table[0]);
+
   const size_t l_pixels = size_t(i_width) * size_t(i_height);
   const size_t l_integralCells = (size_t(i_width) + 1) * (size_t(i_height) + 1);
   WorkBuffers l_work;
@@ -175,6 +180,6 @@ int SaturOutsidePrintsDetected(const unsigned char* i_pixels, unsigned char* o_p
                 [](unsigned char i_v) { return uint32_t(i_v) * uint32_t(i_v); });
   textureMask(l_work, i_width, i_height);
   cleanMask(l_work, i_width, i_height);
-  distanceAndOutput(l_work, i_pixels, o_pixels, i_width, i_height, i_table);
+  distanceAndOutput(l_work, i_pixels, o_pixels, i_width, i_height, i_table, l_columns);
   return LUT_OK;
 }

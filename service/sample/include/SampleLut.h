@@ -21,7 +21,7 @@ enum {
 int init_lut_obg(SampleLut* io_table, int i_width, int i_height);
 
 // Writes the brightened image into o_pixels (may be i_pixels itself); i_pixels is only read.
-// i_table must have been built for the same width and height. Images narrower or lower than
+// Distances beyond the table's last column use that column. Images narrower or lower than
 // 21 pixels (the cleaning window) are refused with LUT_ERR_SIZE.
 int SaturOutsidePrintsDetected(const unsigned char* i_pixels, unsigned char* o_pixels, int i_width,
                                int i_height, SampleLut i_table);

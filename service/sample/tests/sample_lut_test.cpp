@@ -57,6 +57,13 @@ TEST(SampleLutTable, DocumentedEntries) {
   }
 }
 
+TEST(SampleLutTable, ProductIsRoundedToSinglePrecision) {
+  // 50 x 1.01 is 50.4999995 in double but 50.5 once the product is a float, which rounds up.
+  Table l_table(100, 100);
+  EXPECT_EQ(51, l_table.m_lut[50][25]);
+  EXPECT_EQ(137, l_table.m_lut[130][45]);
+}
+
 TEST(SampleLutTable, InitAndCloseCodes) {
   SampleLut l_lut = nullptr;
   EXPECT_EQ(LUT_ERR_SIZE, init_lut_obg(&l_lut, -1, 10));
@@ -103,6 +110,7 @@ TEST(SampleSaturation, RefusedCallsWriteNothing) {
                         {"NullTable", false, false, true, 40, 40, LUT_ERR_NULL}};
   for (const Row& l_r : l_rows) {
     std::vector<unsigned char> l_out(40 * 40, 7);
+    SCOPED_TRACE(l_r.m_name);
     EXPECT_EQ(l_r.m_rc, SaturOutsidePrintsDetected(l_r.m_nullIn ? nullptr : l_in.data(),
                                                    l_r.m_nullOut ? nullptr : l_out.data(), l_r.m_width,
                                                    l_r.m_height, l_r.m_nullTable ? nullptr : l_table.m_lut))
@@ -230,7 +238,8 @@ TEST_P(SampleSaturationReference, MatchesReferenceSeparateAndInPlace) {
   const ReferenceCase& l_c = GetParam();
   const std::vector<unsigned char> l_in = syntheticSlap(l_c.m_width, l_c.m_height, l_c.m_seed);
   Table l_table(l_c.m_width, l_c.m_height);
-  const std::vector<unsigned char> l_expected = referenceSaturation(l_in, l_c.m_width, l_c.m_height, l_table.m_lut);
+  const std::vector<unsigned char> l_expected = referenceSaturation(l_in, l_c.m_width, l_c.m_height, l_table.m_lut,
+                                                                   std::max(l_c.m_width, l_c.m_height) - 1);
 
   std::vector<unsigned char> l_out(l_in.size(), 0);
   const std::vector<unsigned char> l_source = l_in;
@@ -250,6 +259,16 @@ TEST_P(SampleSaturationReference, MatchesReferenceSeparateAndInPlace) {
   for (size_t l_i = 0; l_i < l_in.size(); ++l_i) l_kept += l_in[l_i] == l_expected[l_i];
   EXPECT_GT(l_kept, 0u);
   EXPECT_LT(l_kept, l_in.size());
+}
+
+TEST(SampleSaturation, TableOfAnotherSizeIsReadWithinItsColumns) {
+  const std::vector<unsigned char> l_in = syntheticSlap(100, 90, 9);
+  for (const int l_side : {30, 300}) {
+    Table l_table(l_side, l_side);
+    std::vector<unsigned char> l_out(l_in.size());
+    ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_in.data(), l_out.data(), 100, 90, l_table.m_lut));
+    EXPECT_EQ(referenceSaturation(l_in, 100, 90, l_table.m_lut, l_side - 1), l_out) << l_side;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

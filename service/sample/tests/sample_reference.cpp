@@ -27,7 +27,7 @@ void fillBorder(Mask& io_mask, int i_w, int i_h, int i_m) {
 }  // namespace
 
 std::vector<unsigned char> referenceSaturation(const std::vector<unsigned char>& i_pixels, int i_w, int i_h,
-                                               SampleLut i_table) {
+                                               SampleLut i_table, int i_lastColumn) {
   auto l_at = [&](int i_y, int i_x) { return int64_t(i_pixels[size_t(i_y) * size_t(i_w) + size_t(i_x)]); };
   Mask l_mask(size_t(i_h), std::vector<int>(size_t(i_w), 0));
   for (int l_y = 2; l_y <= i_h - 3; ++l_y) {
@@ -80,11 +80,10 @@ std::vector<unsigned char> referenceSaturation(const std::vector<unsigned char>&
   }
 
   // The two-pass map never exceeds w + x + y (its seed at the first pixel is w).
-  const int l_lastColumn = std::max(i_w, i_h) - 1;
   std::vector<unsigned char> l_out(i_pixels.size());
   for (int l_y = 0; l_y < i_h; ++l_y) {
     for (int l_x = 0; l_x < i_w; ++l_x) {
-      const int l_d = std::min({l_dist[l_y][l_x], i_w + l_x + l_y, l_lastColumn});
+      const int l_d = std::min({l_dist[l_y][l_x], i_w + l_x + l_y, i_lastColumn});
       const size_t l_i = size_t(l_y) * size_t(i_w) + size_t(l_x);
       l_out[l_i] = i_table[i_pixels[l_i]][l_d];
     }
