@@ -1,21 +1,98 @@
-// Remap through per-pixel coordinate maps.
+// Remap through per-pixel coordinate maps. The cubic mode runs four destination pixels at a
+// time with SSE2 where all their taps lie inside the region; it computes exactly what the
+// scalar sampler computes (same weights, same order of operations), so the two paths agree bit
+// for bit and the scalar one serves the region's edges and the row tails.
+#include <emmintrin.h>
+#include <string.h>
+
 #include "qmx_interp.h"
 #include "qmx_warp.h"
 
 namespace {
 
-template <int kMode>
-void RemapRows(const qmx::Source& i_s, const Ipp32f* i_xMap, int i_xStep, const Ipp32f* i_yMap,
-               int i_yStep, Ipp8u* o_dst, int i_dstStep, IppiSize i_size) {
-  for (int l_y = 0; l_y < i_size.height; ++l_y) {
-    const Ipp32f* l_mx = qmx::Row(i_xMap, i_xStep, l_y);
-    const Ipp32f* l_my = qmx::Row(i_yMap, i_yStep, l_y);
-    Ipp8u* l_d = qmx::Row(o_dst, i_dstStep, l_y);
-    for (int l_x = 0; l_x < i_size.width; ++l_x) {
-      const float l_sx = l_mx[l_x], l_sy = l_my[l_x];
-      if (!i_s.Contains(l_sx, l_sy)) continue;  // outside the region: left as it was
-      l_d[l_x] = qmx::Saturate(qmx::Sample(i_s, l_sx, l_sy, kMode));
+inline void CubicWeights4(__m128 i_t, __m128 o_w[4]) {
+  const __m128 l_one = _mm_set1_ps(1.0f), l_two = _mm_set1_ps(2.0f);
+  const __m128 l_sixth = _mm_set1_ps(1.0f / 6.0f), l_half = _mm_set1_ps(0.5f);
+  const __m128 l_sign = _mm_set1_ps(-0.0f);
+  const __m128 l_tp1 = _mm_add_ps(i_t, l_one), l_tm1 = _mm_sub_ps(i_t, l_one);
+  const __m128 l_tm2 = _mm_sub_ps(i_t, l_two);
+  o_w[0] = _mm_mul_ps(_mm_xor_ps(_mm_mul_ps(_mm_mul_ps(i_t, l_tm1), l_tm2), l_sign), l_sixth);
+  o_w[1] = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(l_tp1, l_tm1), l_tm2), l_half);
+  o_w[2] = _mm_mul_ps(_mm_xor_ps(_mm_mul_ps(_mm_mul_ps(l_tp1, i_t), l_tm2), l_sign), l_half);
+  o_w[3] = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(l_tp1, i_t), l_tm1), l_sixth);
+}
+
+inline int Load32(const Ipp8u* i_p) {
+  int l_v;
+  memcpy(&l_v, i_p, sizeof l_v);
+  return l_v;
+}
+
+// Four pixels whose 4 x 4 neighbourhoods start at i_base + i_off[p]; o_dst gets four bytes.
+inline void Cubic4(const Ipp8u* i_base, int i_step, const int i_off[4], const __m128 i_wx[4],
+                   const __m128 i_wy[4], Ipp8u* o_dst) {
+  const __m128i l_byte = _mm_set1_epi32(0xFF);
+  __m128 l_sum = _mm_setzero_ps();
+  for (int l_k = 0; l_k < 4; ++l_k) {
+    const ptrdiff_t l_row = (ptrdiff_t)l_k * i_step;
+    // Lane p: the four bytes of row k of pixel p's neighbourhood.
+    const __m128i l_r = _mm_set_epi32(Load32(i_base + i_off[3] + l_row), Load32(i_base + i_off[2] + l_row),
+                                      Load32(i_base + i_off[1] + l_row), Load32(i_base + i_off[0] + l_row));
+    const __m128 l_c0 = _mm_cvtepi32_ps(_mm_and_si128(l_r, l_byte));
+    const __m128 l_c1 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l_r, 8), l_byte));
+    const __m128 l_c2 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l_r, 16), l_byte));
+    const __m128 l_c3 = _mm_cvtepi32_ps(_mm_srli_epi32(l_r, 24));
+    __m128 l_h = _mm_add_ps(_mm_mul_ps(i_wx[0], l_c0), _mm_mul_ps(i_wx[1], l_c1));
+    l_h = _mm_add_ps(l_h, _mm_mul_ps(i_wx[2], l_c2));
+    l_h = _mm_add_ps(l_h, _mm_mul_ps(i_wx[3], l_c3));
+    l_sum = _mm_add_ps(l_sum, _mm_mul_ps(i_wy[l_k], l_h));
+  }
+  // Round half up and saturate, as qmx::Saturate does.
+  const __m128i l_i = _mm_cvttps_epi32(_mm_add_ps(l_sum, _mm_set1_ps(0.5f)));
+  const __m128i l_w = _mm_packs_epi32(l_i, l_i);
+  const int l_bytes = _mm_cvtsi128_si32(_mm_packus_epi16(l_w, l_w));
+  memcpy(o_dst, &l_bytes, sizeof l_bytes);
+}
+
+void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_my, Ipp8u* o_d,
+                   int i_width) {
+  // Every tap inside: x0 + 1 <= x < x1 - 1 (so trunc(x) - 1 >= x0 and trunc(x) + 2 <= x1).
+  const __m128 l_xlo = _mm_set1_ps((float)(i_s.m_x0 + 1)), l_xhi = _mm_set1_ps((float)(i_s.m_x1 - 1));
+  const __m128 l_ylo = _mm_set1_ps((float)(i_s.m_y0 + 1)), l_yhi = _mm_set1_ps((float)(i_s.m_y1 - 1));
+  int l_x = 0;
+  for (; l_x + 4 <= i_width; l_x += 4) {
+    const __m128 l_sx = _mm_loadu_ps(i_mx + l_x), l_sy = _mm_loadu_ps(i_my + l_x);
+    const __m128 l_inside =
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(l_sx, l_xlo), _mm_cmplt_ps(l_sx, l_xhi)),
+                   _mm_and_ps(_mm_cmpge_ps(l_sy, l_ylo), _mm_cmplt_ps(l_sy, l_yhi)));
+    if (_mm_movemask_ps(l_inside) != 0xF) {
+      for (int l_p = l_x; l_p < l_x + 4; ++l_p)
+        if (i_s.Contains(i_mx[l_p], i_my[l_p]))
+          o_d[l_p] = qmx::Saturate(qmx::SampleCubic(i_s, i_mx[l_p], i_my[l_p]));
+      continue;
     }
+    const __m128i l_ix = _mm_cvttps_epi32(l_sx), l_iy = _mm_cvttps_epi32(l_sy);
+    __m128 l_wx[4], l_wy[4];
+    CubicWeights4(_mm_sub_ps(l_sx, _mm_cvtepi32_ps(l_ix)), l_wx);
+    CubicWeights4(_mm_sub_ps(l_sy, _mm_cvtepi32_ps(l_iy)), l_wy);
+    int l_cx[4], l_cy[4], l_off[4];
+    _mm_storeu_si128((__m128i*)l_cx, l_ix);
+    _mm_storeu_si128((__m128i*)l_cy, l_iy);
+    for (int l_p = 0; l_p < 4; ++l_p) l_off[l_p] = (l_cy[l_p] - 1) * i_s.m_step + l_cx[l_p] - 1;
+    Cubic4(i_s.m_data, i_s.m_step, l_off, l_wx, l_wy, o_d + l_x);
+  }
+  for (; l_x < i_width; ++l_x)
+    if (i_s.Contains(i_mx[l_x], i_my[l_x]))
+      o_d[l_x] = qmx::Saturate(qmx::SampleCubic(i_s, i_mx[l_x], i_my[l_x]));
+}
+
+template <int kMode>
+void RemapRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_my, Ipp8u* o_d,
+              int i_width) {
+  for (int l_x = 0; l_x < i_width; ++l_x) {
+    const float l_sx = i_mx[l_x], l_sy = i_my[l_x];
+    if (!i_s.Contains(l_sx, l_sy)) continue;  // outside the region: left as it was
+    o_d[l_x] = qmx::Saturate(qmx::Sample(i_s, l_sx, l_sy, kMode));
   }
 }
 
@@ -35,11 +112,16 @@ IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ipp
   if (!qmx::ValidInterpolation(interpolation)) return ippStsInterpolationErr;
   qmx::Source l_s;
   if (!qmx::MakeSource(pSrc, srcSize, srcStep, srcROI, &l_s)) return ippStsWrongIntersectROI;
-  if (interpolation == IPPI_INTER_CUBIC)
-    RemapRows<IPPI_INTER_CUBIC>(l_s, pxMap, xMapStep, pyMap, yMapStep, pDst, dstStep, dstRoiSize);
-  else if (interpolation == IPPI_INTER_LINEAR)
-    RemapRows<IPPI_INTER_LINEAR>(l_s, pxMap, xMapStep, pyMap, yMapStep, pDst, dstStep, dstRoiSize);
-  else
-    RemapRows<IPPI_INTER_NN>(l_s, pxMap, xMapStep, pyMap, yMapStep, pDst, dstStep, dstRoiSize);
+  for (int l_y = 0; l_y < dstRoiSize.height; ++l_y) {
+    const Ipp32f* l_mx = qmx::Row(pxMap, xMapStep, l_y);
+    const Ipp32f* l_my = qmx::Row(pyMap, yMapStep, l_y);
+    Ipp8u* l_d = qmx::Row(pDst, dstStep, l_y);
+    if (interpolation == IPPI_INTER_CUBIC)
+      RemapCubicRow(l_s, l_mx, l_my, l_d, dstRoiSize.width);
+    else if (interpolation == IPPI_INTER_LINEAR)
+      RemapRow<IPPI_INTER_LINEAR>(l_s, l_mx, l_my, l_d, dstRoiSize.width);
+    else
+      RemapRow<IPPI_INTER_NN>(l_s, l_mx, l_my, l_d, dstRoiSize.width);
+  }
   return ippStsNoErr;
 }

@@ -31,11 +31,13 @@ TEST(QmxRemap, MatchesReferenceAndLeavesPointsOutsideTheRegionAlone) {
   const int l_x1 = 19, l_y1 = 14;
   Maps l_maps(40, 30);
   std::mt19937 l_rng(3);
+  // The top half samples well inside the region (the vector path), the rest anywhere.
   std::uniform_real_distribution<float> l_ux(0.0f, 23.0f), l_uy(-1.0f, 17.0f);
+  std::uniform_real_distribution<float> l_ix(3.0f, 17.99f), l_iy(2.0f, 12.99f);
   for (int l_r = 0; l_r < 30; ++l_r)
     for (int l_c = 0; l_c < 40; ++l_c) {
-      l_maps.x(l_c, l_r) = l_ux(l_rng);
-      l_maps.y(l_c, l_r) = l_uy(l_rng);
+      l_maps.x(l_c, l_r) = l_r < 15 ? l_ix(l_rng) : l_ux(l_rng);
+      l_maps.y(l_c, l_r) = l_r < 15 ? l_iy(l_rng) : l_uy(l_rng);
     }
   // The region's exact edges, and points just inside the last column and row.
   const float l_edges[][2] = {{2.0f, 1.0f}, {19.0f, 14.0f}, {18.9999f, 13.9999f},
@@ -67,6 +69,18 @@ TEST(QmxRemap, MatchesReferenceAndLeavesPointsOutsideTheRegionAlone) {
         EXPECT_NEAR(l_dst.at(l_c, l_r), Saturated(l_ref), 1) << l_mode << " at " << l_x << "," << l_y;
       }
     EXPECT_GT(l_inside, 600);
+    // Pixel by pixel (one-pixel maps take the scalar path) the result is the same, bit for bit.
+    int l_differ = 0;
+    for (int l_r = 0; l_r < 30; ++l_r)
+      for (int l_c = 0; l_c < 40; ++l_c) {
+        Ipp8u l_one = kUntouched;
+        ASSERT_EQ(ippiRemap_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi,
+                                   &l_maps.x(l_c, l_r), 4, &l_maps.y(l_c, l_r), 4, &l_one, 1,
+                                   IppiSize{1, 1}, l_mode),
+                  ippStsNoErr);
+        l_differ += l_one != l_dst.at(l_c, l_r);
+      }
+    EXPECT_EQ(l_differ, 0);
   }
 }
 
