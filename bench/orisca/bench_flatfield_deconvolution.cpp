@@ -61,6 +61,13 @@ void BM_FlatField(benchmark::State& io_state) {
 }
 BENCHMARK(BM_FlatField)->Args({2000, 3000})->Args({1600, 1500})->Unit(benchmark::kMillisecond);
 
+// Calibration at open: the tables from a white and a black frame of the raw size.
+void BM_FlatFieldCompute(benchmark::State& io_state) {
+  const int l_w = int(io_state.range(0)), l_h = int(io_state.range(1));
+  for (auto _ : io_state) calibrate(l_w, l_h);
+}
+BENCHMARK(BM_FlatFieldCompute)->Args({2000, 3000})->Unit(benchmark::kMillisecond);
+
 void BM_Deconvolution(benchmark::State& io_state) {
   const int l_w = int(io_state.range(0)), l_h = int(io_state.range(1));
   const Bytes l_src = frame(l_w, l_h);

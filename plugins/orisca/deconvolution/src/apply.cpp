@@ -14,8 +14,9 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
     return DECONV_OK;
   }
   auto l_std = deconvolution::allocate<float>(l_count);
+  if (!l_std) return DECONV_ERR_MEMORY;
   auto l_work = deconvolution::allocate<float>(deconvolution::innerWorkFloats(i_width));
-  if (!l_std || !l_work) return DECONV_ERR_MEMORY;
+  if (!l_work) return DECONV_ERR_MEMORY;
   const int l_rc = Deconvolution_LocalStdDev(i_src, i_width, i_height, deconvolution::k_radius, l_std.get());
   if (l_rc != DECONV_OK) return l_rc;
 
