@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -231,7 +230,6 @@ TEST(FingerImageRecord, TargetCompressionCodes) {
     const Inputs l_in({l_r.m_compressedRecord ? compressed(2, 50, 1) : view(6, 5)});
     RecordHolder l_rec;
     Written l_out;
-    l_out.m_buffer = nullptr;
     createAndWrite(l_in, l_rec, l_out, l_r.m_target);
     ASSERT_EQ(l_r.m_rc, l_out.m_rc);
     if (l_r.m_rc != FIR_OK) {
