@@ -168,6 +168,20 @@ TEST(DtprSegmentFrame, FlatObjectIsNoFinger) {
   DTPR_ReleaseContext(s.m_context);
 }
 
+TEST(DtprSegmentFrame, RegionWiderThanAFingerIsDiscarded) {
+  // A flat bar across 4/5 of the glass above the hand would score as a fifth finger.
+  std::vector<unsigned char> l_quarter =
+      dtpr_test::renderOutput(kWidth, kHeight, 4, dtpr_test::slapHand(4, kWidth, kHeight), 2);
+  for (int y = 60; y < 80; ++y) {
+    for (int x = 40; x < 360; ++x) l_quarter[(size_t)y * kCols + x] = (unsigned char)(150 + (x & 1));
+  }
+  Segmented s = segment(l_quarter, 4);
+  ASSERT_EQ(DTPR_OK, s.m_rc);
+  EXPECT_EQ(4, s.m_context->m_foundCount);
+  EXPECT_EQ(0, s.m_rejected);
+  DTPR_ReleaseContext(s.m_context);
+}
+
 TEST(DtprSegmentFrame, PlacementIndicators) {
   std::vector<dtpr_test::Finger> l_together = dtpr_test::slapHand(4, kWidth, kHeight);
   for (int i = 0; i < 4; ++i) l_together[i].m_cx = 500 + 195 * i;
