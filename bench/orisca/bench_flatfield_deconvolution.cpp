@@ -20,17 +20,23 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // A lit sensor with some vignetting, and a dark one with a little noise.
-void calibrate(int i_w, int i_h) {
-  GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
-  GlobalUniformity_Free();
+void calibrationFrames(int i_w, int i_h, Bytes& o_white, Bytes& o_black) {
   std::mt19937 l_rng(1);
-  Bytes l_white(size_t(i_w) * i_h), l_black(l_white.size());
+  o_white.resize(size_t(i_w) * i_h);
+  o_black.resize(o_white.size());
   for (int l_y = 0; l_y < i_h; ++l_y)
     for (int l_x = 0; l_x < i_w; ++l_x) {
       const double l_dx = (l_x - i_w / 2.0) / i_w, l_dy = (l_y - i_h / 2.0) / i_h;
-      l_white[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(235 - 60 * (l_dx * l_dx + l_dy * l_dy) - l_rng() % 4);
-      l_black[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(18 + l_rng() % 6);
+      o_white[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(235 - 60 * (l_dx * l_dx + l_dy * l_dy) - l_rng() % 4);
+      o_black[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(18 + l_rng() % 6);
     }
+}
+
+void calibrate(int i_w, int i_h) {
+  Bytes l_white, l_black;
+  calibrationFrames(i_w, i_h, l_white, l_black);
+  GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
+  GlobalUniformity_Free();
   GlobalUniformity_Compute(l_white.data(), l_black.data(), i_w, i_h, GU_OUTPUT_NONE);
 }
 
@@ -64,7 +70,15 @@ BENCHMARK(BM_FlatField)->Args({2000, 3000})->Args({1600, 1500})->Unit(benchmark:
 // Calibration at open: the tables from a white and a black frame of the raw size.
 void BM_FlatFieldCompute(benchmark::State& io_state) {
   const int l_w = int(io_state.range(0)), l_h = int(io_state.range(1));
-  for (auto _ : io_state) calibrate(l_w, l_h);
+  Bytes l_white, l_black;
+  calibrationFrames(l_w, l_h, l_white, l_black);
+  Bytes l_work;
+  GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
+  for (auto _ : io_state) {
+    l_work = l_black;  // the computation smooths its black image in place
+    GlobalUniformity_Free();
+    benchmark::DoNotOptimize(GlobalUniformity_Compute(l_white.data(), l_work.data(), l_w, l_h, GU_OUTPUT_NONE));
+  }
 }
 BENCHMARK(BM_FlatFieldCompute)->Args({2000, 3000})->Unit(benchmark::kMillisecond);
 

@@ -74,8 +74,7 @@ int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_bla
     return GU_ERR_ARGUMENT;
 
   l_s.m_outputType.store(i_outputType);
-  l_s.m_hasToneCurve = i_outputType == GU_OUTPUT_TONE_CURVE;
-  if (l_s.m_hasToneCurve) buildToneCurve(l_s.m_toneCurve);
+  if (i_outputType == GU_OUTPUT_TONE_CURVE) buildToneCurve(l_s.m_toneCurve);
   if (l_s.m_mode == GU_MODE_BLACK_GIVEN) {
     l_s.m_blackOffset = std::move(l_blackOffset);
     l_s.m_blackOffsetWidth = i_width;

@@ -53,7 +53,6 @@ int GlobalUniformity_Free(void) {
     l_s.m_blackOffset.reset();
     l_s.m_blackOffsetWidth = l_s.m_blackOffsetHeight = 0;
   }
-  l_s.m_hasToneCurve = false;
   l_s.m_computed = false;
   return GU_OK;
 }

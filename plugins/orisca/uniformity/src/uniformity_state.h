@@ -26,8 +26,7 @@ struct State {
   Table m_blackOffset;       // column-parity offsets, may be missing
   int m_blackOffsetWidth = 0;
   int m_blackOffsetHeight = 0;
-  bool m_hasToneCurve = false;
-  unsigned char m_toneCurve[256] = {};
+  unsigned char m_toneCurve[256] = {};  // output curve of type 2, built by its computation
 };
 
 State& state();
