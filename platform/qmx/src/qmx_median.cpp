@@ -17,25 +17,25 @@ inline void Order(__m128i& io_lo, __m128i& io_hi) {
   io_lo = l_lo;
 }
 
+// One round of forgetful selection on the working set v[F .. F + N - 1]: the minimum goes to
+// the front and the maximum to the back, both are dropped and value Next takes the back's place.
+// Compile-time bounds keep the whole selection in registers.
+template <int F, int N, int Next>
+inline void Forget(__m128i* io_v) {
+  for (int l_i = 1; l_i < N; ++l_i) Order(io_v[F], io_v[F + l_i]);
+  for (int l_i = 1; l_i < N - 1; ++l_i) Order(io_v[F + l_i], io_v[F + N - 1]);
+  io_v[F + N - 1] = io_v[Next];
+  if constexpr (Next + 1 < 25) Forget<F + 1, N - 1, Next + 1>(io_v);
+}
+
 // Median of the 25 pixels (rows 0..4, columns 0..4 from i_p) of sixteen adjacent windows.
 inline __m128i Median25(const Ipp8u* i_p, int i_step) {
   __m128i l_v[25];
   for (int l_r = 0; l_r < 5; ++l_r)
     for (int l_c = 0; l_c < 5; ++l_c)
       l_v[l_r * 5 + l_c] = _mm_loadu_si128((const __m128i*)(i_p + (ptrdiff_t)l_r * i_step + l_c));
-  // The working set is l_v[l_first .. l_first + l_count - 1].
-  int l_first = 0, l_count = 14, l_next = 14;
-  while (l_next < 25) {
-    __m128i* l_s = l_v + l_first;
-    for (int l_i = 1; l_i < l_count; ++l_i) Order(l_s[0], l_s[l_i]);
-    for (int l_i = 1; l_i < l_count - 1; ++l_i) Order(l_s[l_i], l_s[l_count - 1]);
-    // Drop the minimum (at the front) and the maximum (at the back); the next value takes the
-    // maximum's place.
-    l_s[l_count - 1] = l_v[l_next++];
-    ++l_first;
-    --l_count;
-  }
-  __m128i l_a = l_v[l_first], l_b = l_v[l_first + 1], l_c = l_v[l_first + 2];
+  Forget<0, 14, 14>(l_v);  // eleven rounds leave v[11], v[12], v[13]
+  __m128i l_a = l_v[11], l_b = l_v[12], l_c = l_v[13];
   Order(l_a, l_b);
   Order(l_b, l_c);
   Order(l_a, l_b);

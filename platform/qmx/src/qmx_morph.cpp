@@ -57,11 +57,16 @@ void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcS
   Ipp8u* l_line = i_st.m_line;
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
     const Ipp8u* l_s = qmx::Row(i_src, i_srcStep, l_y);
-    for (int l_k = 0; l_k < l_w + l_mw - 1; ++l_k) l_line[l_k] = l_s[qmx::Clamp(l_k - l_ax, 0, l_w - 1)];
+    // The row with ax pixels replicated on its left and mw - 1 - ax on its right.
+    memset(l_line, l_s[0], (size_t)l_ax);
+    memcpy(l_line + l_ax, l_s, (size_t)l_w);
+    memset(l_line + l_ax + l_w, l_s[l_w - 1], (size_t)(l_mw - 1 - l_ax));
     Ipp8u* l_r = i_st.m_rows + (size_t)l_y * (size_t)l_w;
     memcpy(l_r, l_line, (size_t)l_w);
-    for (int l_i = 1; l_i < l_mw; ++l_i)
-      for (int l_x = 0; l_x < l_w; ++l_x) l_r[l_x] = Op::Apply(l_r[l_x], l_line[l_x + l_i]);
+    for (int l_i = 1; l_i < l_mw; ++l_i) {
+      const Ipp8u* l_shifted = l_line + l_i;
+      for (int l_x = 0; l_x < l_w; ++l_x) l_r[l_x] = Op::Apply(l_r[l_x], l_shifted[l_x]);
+    }
   }
   const int l_mh = i_st.m_maskSize.height, l_ay = i_st.m_anchor.y;
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
