@@ -3,15 +3,10 @@
 #pragma once
 
 #include "BDS_Device.h"
+#include "BDS_IcsSession.h"
 #include "BDS_Image.h"
 
 #define ICS_SLOT_COUNT 15
-
-// Filled by BDS_ICS_Open27, emptied by BDS_ICS_Close27; Halcore owns the record.
-typedef struct BDS_IcsSession {
-  int m_size;
-  void* m_data;
-} BDS_IcsSession;
 
 enum BDS_IcsSlot {
   ICS_SLOT_OPEN27 = 0,

@@ -1,0 +1,49 @@
+#include <stdlib.h>
+#include <string.h>
+
+#include "BDS_IcsEntryPoints.h"
+#include "BDS_IcsSessionData.h"
+#include "Deconvolution.h"
+#include "GlobalUniformity.h"
+
+// Sharpens an image in place: the filter reads a copy of its pixels.
+int BDS_IcsSharpen(BDS_Image* io_image) {
+  uint64_t l_size = BDS_IcsPixels(*io_image);
+  unsigned char* l_copy = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
+  if (!l_copy) return ICS_BASE_DECONVOLUTION + DECONV_ERR_MEMORY;
+  memcpy(l_copy, io_image->m_imageData, l_size);
+  int l_result = Deconvolution_Apply(l_copy, io_image->m_imageData,
+                                     static_cast<int>(io_image->m_width),
+                                     static_cast<int>(io_image->m_height));
+  free(l_copy);
+  return BDS_IcsResult(l_result, ICS_BASE_DECONVOLUTION);
+}
+
+ICS_API int BDS_ICS_NormalizeImage(BDS_IcsSession* io_session, BDS_Image* io_raw, int i_factor,
+                                   BDS_Image* o_output) {
+  IcsSessionData* l_data = BDS_IcsData(io_session);
+  if (!l_data || !io_raw || !o_output || !io_raw->m_imageData || !o_output->m_imageData)
+    return ICS_BASE_GEOMETRY + GEOMETRY_ERR_ARGUMENT;
+  IcsProcessingLock l_lock(*l_data->m_multiThread);
+  int l_result = BDS_IcsResult(
+      GlobalUniformity_Apply(io_raw->m_imageData, io_raw->m_imageData,
+                             static_cast<int>(io_raw->m_width), static_cast<int>(io_raw->m_height), 1),
+      ICS_BASE_UNIFORMITY);
+  if (l_result != 0) return l_result;
+  l_result = BDS_IcsResult(GeometryLib_CorrectImage(&l_data->m_geometry, io_raw,
+                                                    static_cast<unsigned>(i_factor), o_output),
+                           ICS_BASE_GEOMETRY);
+  if (l_result != 0) return l_result;
+  return BDS_IcsSharpen(o_output);
+}
+
+ICS_API int BDS_ICS_CancelBackground(BDS_IcsSession*) { return 0; }
+ICS_API int BDS_ICS_CancelFlare(BDS_IcsSession*) { return 0; }
+
+ICS_API int BDS_ICS_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count) {
+  IcsSessionData* l_data = BDS_IcsData(io_session);
+  if (!l_data || !o_count) return ICS_BASE_DTPR - 3;
+  IcsProcessingLock l_lock(*l_data->m_multiThread);
+  *o_count = l_data->m_nbFingerDetected;
+  return 0;
+}

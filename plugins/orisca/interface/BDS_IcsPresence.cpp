@@ -1,0 +1,116 @@
+// Presence detection entry points. The caller's result record is Halcore's form, which ends
+// before the finger count: only the fields both forms share are read or written.
+#include <stdlib.h>
+#include <string.h>
+
+#include "BDS_IcsEntryPoints.h"
+#include "BDS_IcsSessionData.h"
+#include "DTPR.h"
+#include "GlobalUniformity.h"
+
+namespace {
+DTPR_Session BDS_DtprSession(IcsSessionData& io_data) {
+  DTPR_Session l_session;
+  l_session.m_corrector = &io_data.m_geometry;
+  l_session.m_detection = io_data.m_dtpr;
+  return l_session;
+}
+
+void BDS_CopySharedResult(const BDS_PresenceDetectionResult& i_from, BDS_PresenceDetectionResult* o_to) {
+  o_to->m_state = i_from.m_state;
+  memcpy(o_to->m_fingerScore, i_from.m_fingerScore, sizeof(o_to->m_fingerScore));
+  memcpy(o_to->m_fingerBox, i_from.m_fingerBox, sizeof(o_to->m_fingerBox));
+  memcpy(o_to->m_indicators, i_from.m_indicators, sizeof(o_to->m_indicators));
+}
+
+// A record with its own copy of the pixels; null data when the copy cannot be made.
+BDS_Image BDS_CopyImage(const BDS_Image& i_image) {
+  BDS_Image l_copy = i_image;
+  uint64_t l_size = BDS_IcsPixels(i_image);
+  l_copy.m_imageData = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
+  if (l_copy.m_imageData && i_image.m_imageData) memcpy(l_copy.m_imageData, i_image.m_imageData, l_size);
+  return l_copy;
+}
+}  // namespace
+
+ICS_API int BDS_ICS_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int i_type,
+                                                 int i_numberOfFingers, int i_option,
+                                                 int i_optionValue, int i_waitCount) {
+  IcsSessionData* l_data = BDS_IcsData(io_session);
+  if (!l_data) return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
+  IcsPresenceLock l_lock(*l_data->m_multiThread);
+  // A detection still open is released by the new one, under the locks.
+  DTPR_Session l_session = BDS_DtprSession(*l_data);
+  int l_result = DTPR_Open(&l_session, i_type, i_numberOfFingers, 0, i_option & 0xFF,
+                           i_optionValue, i_waitCount);
+  l_data->m_dtpr = l_session.m_detection;
+  return BDS_IcsResult(l_result, ICS_BASE_DTPR);
+}
+
+ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
+                                                     BDS_Image* io_frame, int i_factor,
+                                                     BDS_Image* o_output,
+                                                     BDS_PresenceDetectionResult* o_result) {
+  IcsSessionData* l_data = BDS_IcsData(io_session);
+  if (!l_data || !io_frame || !io_frame->m_imageData || !o_output || !o_output->m_imageData ||
+      !o_result)
+    return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
+  IcsPresenceLock l_lock(*l_data->m_multiThread);
+  int l_result = BDS_IcsResult(
+      GlobalUniformity_Apply(io_frame->m_imageData, io_frame->m_imageData,
+                             static_cast<int>(io_frame->m_width),
+                             static_cast<int>(io_frame->m_height), 1),
+      ICS_BASE_UNIFORMITY);
+  if (l_result != 0) return l_result;
+  BDS_Image l_frame = BDS_CopyImage(*io_frame);
+  BDS_Image l_reduced = BDS_CopyImage(*o_output);  // the output's size is the capacity
+  BDS_PresenceDetectionResult l_found = {};
+  DTPR_Session l_session = BDS_DtprSession(*l_data);
+  if (!l_frame.m_imageData || !l_reduced.m_imageData) {
+    l_result = ICS_BASE_DTPR + DTPR_ERR_MEMORY;
+  } else {
+    l_result = BDS_IcsResult(DTPR_ProcessImage(&l_session, &l_frame, i_factor, &l_reduced, &l_found),
+                             ICS_BASE_DTPR);
+  }
+  if (l_result == 0 && BDS_IcsPixels(l_reduced) > BDS_IcsPixels(*o_output))
+    l_result = ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
+  if (l_result == 0) {
+    o_output->m_width = l_reduced.m_width;
+    o_output->m_height = l_reduced.m_height;
+    memcpy(o_output->m_imageData, l_reduced.m_imageData, BDS_IcsPixels(l_reduced));
+    BDS_CopySharedResult(l_found, o_result);
+  }
+  l_data->m_nbFingerDetected = l_result == 0 ? l_found.m_nbFingers : 0;
+  free(l_frame.m_imageData);
+  free(l_reduced.m_imageData);
+  return l_result;
+}
+
+ICS_API int BDS_ICS_ClosePresenceDetectionProcess(BDS_IcsSession* io_session, BDS_Image* io_image,
+                                                  BDS_PresenceDetectionResult* io_result) {
+  IcsSessionData* l_data = BDS_IcsData(io_session);
+  if (!l_data || !io_image || !io_image->m_imageData || !io_result)
+    return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
+  IcsPresenceLock l_lock(*l_data->m_multiThread);
+  BDS_Image l_image = BDS_CopyImage(*io_image);
+  if (!l_image.m_imageData) return ICS_BASE_DTPR + DTPR_ERR_MEMORY;
+  BDS_PresenceDetectionResult l_final = {};
+  BDS_CopySharedResult(*io_result, &l_final);
+  DTPR_Session l_session = BDS_DtprSession(*l_data);
+  int l_result = BDS_IcsResult(DTPR_Close(&l_session, &l_image, &l_final), ICS_BASE_DTPR);
+  l_data->m_dtpr = l_session.m_detection;
+  // The close writes the output area into the caller's image, which must hold it.
+  if (BDS_IcsPixels(l_image) <= BDS_IcsPixels(*io_image)) {
+    unsigned char* l_pixels = io_image->m_imageData;
+    *io_image = l_image;
+    io_image->m_imageData = l_pixels;
+    memcpy(l_pixels, l_image.m_imageData, BDS_IcsPixels(l_image));
+  } else if (l_result == 0) {
+    l_result = ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
+  }
+  io_result->m_state = l_final.m_state;
+  memcpy(io_result->m_fingerScore, l_final.m_fingerScore, sizeof(io_result->m_fingerScore));
+  free(l_image.m_imageData);
+  if (l_result == 0) l_result = BDS_IcsSharpen(io_image);
+  return l_result;
+}

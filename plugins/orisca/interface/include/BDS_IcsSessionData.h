@@ -1,0 +1,83 @@
+// Orisca's per-session record, its four locks and the result bases of the inner libraries.
+#pragma once
+
+#include <mutex>
+
+#include "BDS_IcsSession.h"
+#include "BDS_Image.h"
+#include "GeometryLib.h"
+
+struct DTPR_Context;
+
+#define ICS_SESSION_SIZE 24
+#define ICS_ERROR_ALLOCATION (-5)
+
+// Bases added to an inner library's code.
+#define ICS_BASE_GEOMETRY (-16000)
+#define ICS_BASE_DTPR (-32000)
+#define ICS_BASE_UNIFORMITY (-64000)
+#define ICS_BASE_CROSS_DETECTION (-80000)
+#define ICS_BASE_DECONVOLUTION (-96000)
+
+struct IcsMultiThread {
+  std::recursive_mutex m_csSession;
+  std::recursive_mutex m_csProcessing;
+  std::recursive_mutex m_csPresence;
+  std::recursive_mutex m_csCalibration;
+};
+
+struct IcsSessionData {
+  GeometryCorrector* m_geometry;
+  DTPR_Context* m_dtpr;  // between a detection's open and close only
+  void* m_rolled;
+  IcsMultiThread* m_multiThread;
+  int m_nbFingerDetected;
+  int m_rolledInternalStatus;
+};
+
+inline IcsSessionData* BDS_IcsData(BDS_IcsSession* i_session) {
+  return i_session ? static_cast<IcsSessionData*>(i_session->m_data) : nullptr;
+}
+
+// The lock orders of the entry points: csSession first, then csProcessing or csCalibration,
+// then csPresence; left in reverse order on every path.
+class IcsProcessingLock {
+ public:
+  explicit IcsProcessingLock(IcsMultiThread& i_locks)
+      : m_session(i_locks.m_csSession), m_processing(i_locks.m_csProcessing) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_session;
+  std::lock_guard<std::recursive_mutex> m_processing;
+};
+
+class IcsPresenceLock {
+ public:
+  explicit IcsPresenceLock(IcsMultiThread& i_locks)
+      : m_processing(i_locks), m_presence(i_locks.m_csPresence) {}
+
+ private:
+  IcsProcessingLock m_processing;
+  std::lock_guard<std::recursive_mutex> m_presence;
+};
+
+class IcsCalibrationLock {
+ public:
+  explicit IcsCalibrationLock(IcsMultiThread& i_locks)
+      : m_session(i_locks.m_csSession), m_calibration(i_locks.m_csCalibration) {}
+
+ private:
+  std::lock_guard<std::recursive_mutex> m_session;
+  std::lock_guard<std::recursive_mutex> m_calibration;
+};
+
+// An inner library's code with its base; 0 stays 0.
+inline int BDS_IcsResult(int i_code, int i_base) { return i_code == 0 ? 0 : i_code + i_base; }
+
+// Width x height pixels of a record, in 64 bits.
+inline uint64_t BDS_IcsPixels(const BDS_Image& i_image) {
+  return static_cast<uint64_t>(i_image.m_width) * i_image.m_height;
+}
+
+// Sharpens a normalised image in place (deconvolution reads a copy of the pixels).
+int BDS_IcsSharpen(BDS_Image* io_image);
