@@ -1,4 +1,5 @@
 // Integral images and rectangle standard deviation.
+#include <emmintrin.h>
 #include <math.h>
 
 #include <vector>
@@ -31,13 +32,13 @@ IppStatus ippiSqrIntegral_8u32f64f_C1R(const Ipp8u* pSrc, int srcStep, Ipp32f* p
     Ipp64f* l_q = qmx::Row(pSqr, sqrStep, l_y + 1);
     l_d[0] = val;
     l_q[0] = valSqr;
-    unsigned l_rowSum = 0, l_rowSqr = 0;
+    int64_t l_rowSum = 0, l_rowSqr = 0;
     for (int l_x = 0; l_x < l_w; ++l_x) {
-      const unsigned l_v = l_s[l_x];
+      const int64_t l_v = l_s[l_x];
       l_rowSum += l_v;
       l_rowSqr += l_v * l_v;
-      l_sum[(size_t)l_x + 1] += l_rowSum;
-      l_sqr[(size_t)l_x + 1] += l_rowSqr;
+      l_sum[(size_t)l_x + 1] += (double)l_rowSum;
+      l_sqr[(size_t)l_x + 1] += (double)l_rowSqr;
       l_d[l_x + 1] = (Ipp32f)(l_sum[(size_t)l_x + 1] + (double)val);
       l_q[l_x + 1] = l_sqr[(size_t)l_x + 1] + valSqr;
     }
@@ -52,20 +53,38 @@ IppStatus ippiRectStdDev_32f_C1R(const Ipp32f* pSrc, int srcStep, const Ipp64f* 
   if (l_status != ippStsNoErr) return l_status;
   if (rect.width <= 0 || rect.height <= 0) return ippStsSizeErr;
   if (srcStep <= 0 || sqrStep <= 0) return ippStsStepErr;
-  const double l_n = (double)rect.width * (double)rect.height;
+  // Means are taken as products with 1 / n, in both loops alike.
+  const double l_inv = 1.0 / ((double)rect.width * (double)rect.height);
+  const __m128d l_invv = _mm_set1_pd(l_inv), l_zero = _mm_setzero_pd();
+  const int l_rw = rect.width;
   for (int l_y = 0; l_y < roiSize.height; ++l_y) {
     const Ipp32f* l_s0 = qmx::Row(pSrc, srcStep, l_y + rect.y) + rect.x;
     const Ipp32f* l_s1 = qmx::Row(pSrc, srcStep, l_y + rect.y + rect.height) + rect.x;
     const Ipp64f* l_q0 = qmx::Row(pSqr, sqrStep, l_y + rect.y) + rect.x;
     const Ipp64f* l_q1 = qmx::Row(pSqr, sqrStep, l_y + rect.y + rect.height) + rect.x;
     Ipp32f* l_d = qmx::Row(pDst, dstStep, l_y);
-    const int l_rw = rect.width;
-    for (int l_x = 0; l_x < roiSize.width; ++l_x) {
+    int l_x = 0;
+    // Two pixels at a time, with the scalar loop's operations in its order.
+    auto l_f2 = [](const Ipp32f* i_p) {
+      return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*)(const void*)i_p)));
+    };
+    for (; l_x + 2 <= roiSize.width; l_x += 2) {
+      const __m128d l_sum = _mm_sub_pd(_mm_sub_pd(l_f2(l_s1 + l_x + l_rw), l_f2(l_s1 + l_x)),
+                                       _mm_sub_pd(l_f2(l_s0 + l_x + l_rw), l_f2(l_s0 + l_x)));
+      const __m128d l_sqr =
+          _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(l_q1 + l_x + l_rw), _mm_loadu_pd(l_q1 + l_x)),
+                     _mm_sub_pd(_mm_loadu_pd(l_q0 + l_x + l_rw), _mm_loadu_pd(l_q0 + l_x)));
+      const __m128d l_mean = _mm_mul_pd(l_sum, l_invv);
+      const __m128d l_var = _mm_sub_pd(_mm_mul_pd(l_sqr, l_invv), _mm_mul_pd(l_mean, l_mean));
+      const __m128 l_sd = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_max_pd(l_var, l_zero)));
+      _mm_storel_pi((__m64*)(void*)(l_d + l_x), l_sd);
+    }
+    for (; l_x < roiSize.width; ++l_x) {
       const double l_sum = ((double)l_s1[l_x + l_rw] - (double)l_s1[l_x]) -
                            ((double)l_s0[l_x + l_rw] - (double)l_s0[l_x]);
       const double l_sqr = (l_q1[l_x + l_rw] - l_q1[l_x]) - (l_q0[l_x + l_rw] - l_q0[l_x]);
-      const double l_mean = l_sum / l_n;
-      const double l_var = l_sqr / l_n - l_mean * l_mean;
+      const double l_mean = l_sum * l_inv;
+      const double l_var = l_sqr * l_inv - l_mean * l_mean;
       l_d[l_x] = l_var > 0.0 ? (Ipp32f)sqrt(l_var) : 0.0f;
     }
   }
