@@ -4,13 +4,19 @@ include(GoogleTest)
 # dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>])
 # One GoogleTest executable, its cases registered one by one with CTest under the module's label.
 # The test main (testsupport/) gives each test process its own lock, temp and log folders.
+# The fuzz build runs only its fuzz targets: there a test is defined (so that a module may still
+# set its properties) but neither built by default nor registered.
 function(dravik_test)
-  if(DRAVIK_FUZZ)
-    return()  # the fuzz build registers only its fuzz targets
-  endif()
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  if(DRAVIK_FUZZ)
+    add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+  endif()
   target_link_libraries(${T_NAME} PRIVATE dravik_testmain GTest::gtest GTest::gmock Threads::Threads ${T_LIBS})
+  if(DRAVIK_FUZZ)
+    return()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
