@@ -155,6 +155,97 @@ void pruneShapes(const uint16_t* i_labels, int i_rows, int i_cols, int i_closing
   }
 }
 
+// Steps 3 to 10: label image, threshold, labelling with or without a closing. The mask gets
+// the labels' low bytes; *o_final points at the labelling kept.
+int labelFrame(const unsigned char* i_filtered, int i_rows, int i_cols, int i_fingers,
+               Buffers& io_buf, unsigned char* o_mask, int* o_labelCount, int* o_closing,
+               const uint16_t** o_final) {
+  const int l_lc = i_cols / 2;
+  const int l_lr = i_rows / 2;
+  const int64_t l_pixels = (int64_t)l_lc * l_lr;
+  io_buf.m_labelImage = (unsigned char*)malloc((size_t)l_pixels);
+  io_buf.m_binary = (unsigned char*)malloc((size_t)l_pixels);
+  io_buf.m_closed = (unsigned char*)malloc((size_t)l_pixels);
+  io_buf.m_labels = (uint16_t*)malloc((size_t)l_pixels * sizeof(uint16_t));
+  io_buf.m_closedLabels = (uint16_t*)malloc((size_t)l_pixels * sizeof(uint16_t));
+  // Region records and join map are sized for the larger of the two labellings.
+  const size_t l_maxLabels = (size_t)std::min<int64_t>(l_pixels, 65536) + 1;
+  io_buf.m_regions = (DTPR_Region*)malloc(l_maxLabels * sizeof(DTPR_Region));
+  io_buf.m_join = (int*)malloc(l_maxLabels * sizeof(int));
+  if (io_buf.m_labelImage == nullptr || io_buf.m_binary == nullptr || io_buf.m_closed == nullptr ||
+      io_buf.m_labels == nullptr || io_buf.m_closedLabels == nullptr ||
+      io_buf.m_regions == nullptr || io_buf.m_join == nullptr) {
+    return DTPR_ERR_MEMORY;
+  }
+  // Label image: half of the filtered frame. libqmx's resize samples the source at x / 0.5
+  // without half-pixel centring, so each pixel is the filtered pixel (2x, 2y).
+  const IppiSize l_size = {i_cols, i_rows};
+  const IppiRect l_roi = {0, 0, i_cols, i_rows};
+  const IppiSize l_labelSize = {l_lc, l_lr};
+  memset(io_buf.m_labelImage, 255, (size_t)l_pixels);
+  if (ippiResize_8u_C1R(i_filtered, l_size, i_cols, l_roi, io_buf.m_labelImage, l_lc,
+                        l_labelSize, 0.5, 0.5, IPPI_INTER_LINEAR) != 0) {
+    return DTPR_ERR_SEGMENTATION;
+  }
+  DTPR_Threshold(io_buf.m_labelImage, l_lr, l_lc, meanThreshold(io_buf.m_labelImage, l_pixels),
+                 io_buf.m_binary);
+  int l_labels = DTPR_Label(io_buf.m_binary, l_lr, l_lc, io_buf.m_labels);
+  if (l_labels < 0) return l_labels;
+  int l_rc = DTPR_BuildRegions(io_buf.m_labels, l_lr, l_lc, l_labels, io_buf.m_regions);
+  if (l_rc != DTPR_OK) return l_rc;
+  DTPR_SortBySize(io_buf.m_regions, l_labels);
+  const int l_isolated = countIsolatedLarge(io_buf.m_regions, l_labels);
+  *o_closing = closingSize(io_buf.m_regions, l_labels, i_fingers);
+
+  *o_final = io_buf.m_labels;
+  if (*o_closing > 1) {
+    l_rc = closeBinary(io_buf.m_binary, l_lr, l_lc, *o_closing, io_buf.m_closed);
+    if (l_rc != DTPR_OK) return l_rc;
+    const int l_closedCount = DTPR_Label(io_buf.m_closed, l_lr, l_lc, io_buf.m_closedLabels);
+    if (l_closedCount < 0) return l_closedCount;
+    // The closing may glue separate fingers together: keep the plain labelling then.
+    if (!(l_isolated < 4 && l_closedCount - 1 < l_isolated)) {
+      *o_final = io_buf.m_closedLabels;
+      l_labels = l_closedCount;
+    }
+  }
+  for (int64_t i = 0; i < l_pixels; ++i) o_mask[i] = (unsigned char)(*o_final)[i];
+  *o_labelCount = l_labels;
+  return DTPR_OK;
+}
+
+// Steps 11 to 15: regions of the kept labelling, pruned and merged, and the scored candidates.
+// Fills the view with the labels joined by the merges.
+int findCandidates(const unsigned char* i_image, int i_rows, int i_cols, Buffers& io_buf,
+                   const uint16_t* i_labels, int i_labelCount, int i_closing,
+                   DTPR_Candidates* o_candidates, int* o_rejected, DTPR_LabelView* o_view) {
+  const int l_lc = i_cols / 2;
+  const int l_lr = i_rows / 2;
+  DTPR_Region* l_regions = io_buf.m_regions;
+  int* l_join = io_buf.m_join;
+  const int l_rc = DTPR_BuildRegions(i_labels, l_lr, l_lc, i_labelCount, l_regions);
+  if (l_rc != DTPR_OK) return l_rc;
+  // Edge counts reuse the join map's storage before the merges need it.
+  pruneShapes(i_labels, l_lr, l_lc, i_closing, l_regions, i_labelCount, l_join);
+  for (int l = 0; l < i_labelCount; ++l) l_join[l] = l;
+  DTPR_SortBySize(l_regions, i_labelCount);
+  if (countRegions(l_regions, i_labelCount) > 0) {
+    DTPR_MergeRegions(l_regions, i_labelCount, l_join);
+    DTPR_SortBySize(l_regions, i_labelCount);
+    *o_rejected = DTPR_PickCandidates(l_regions, i_labelCount, i_image, i_rows, i_cols,
+                                      o_candidates);
+  }
+  for (int l = 0; l < i_labelCount; ++l) {
+    int l_root = l;
+    while (l_join[l_root] != l_root) l_root = l_join[l_root];
+    l_join[l] = l_root;
+  }
+  o_view->m_labels = i_labels;
+  o_view->m_join = l_join;
+  o_view->m_labelCount = i_labelCount;
+  return DTPR_OK;
+}
+
 }  // namespace
 
 int DTPR_SegmentFrame(const unsigned char* i_image, int i_rows, int i_cols,
@@ -175,84 +266,20 @@ int DTPR_SegmentFrame(const unsigned char* i_image, int i_rows, int i_cols,
   DTPR_Candidates l_candidates;
   l_candidates.m_count = 0;
   l_candidates.m_kept = 0;
-  const int l_lc = i_cols / 2;
-  const int l_lr = i_rows / 2;
-  DTPR_LabelView l_view = {nullptr, nullptr, 0, l_lr, l_lc};
+  DTPR_LabelView l_view = {nullptr, nullptr, 0, i_rows / 2, i_cols / 2};
+  // A frame that scores as empty is not searched for regions.
   if (*o_frameScore < io_context->m_params.m_presence) {
-    const int64_t l_pixels = (int64_t)l_lc * l_lr;
-    l_buf.m_labelImage = (unsigned char*)malloc((size_t)l_pixels);
-    l_buf.m_binary = (unsigned char*)malloc((size_t)l_pixels);
-    l_buf.m_closed = (unsigned char*)malloc((size_t)l_pixels);
-    l_buf.m_labels = (uint16_t*)malloc((size_t)l_pixels * sizeof(uint16_t));
-    l_buf.m_closedLabels = (uint16_t*)malloc((size_t)l_pixels * sizeof(uint16_t));
-    if (l_buf.m_labelImage == nullptr || l_buf.m_binary == nullptr || l_buf.m_closed == nullptr ||
-        l_buf.m_labels == nullptr || l_buf.m_closedLabels == nullptr) {
-      return DTPR_ERR_MEMORY;
-    }
-    // Label image: half of the filtered frame. libqmx's resize samples the source at x / 0.5
-    // without half-pixel centring, so each pixel is the filtered pixel (2x, 2y).
-    const IppiSize l_size = {i_cols, i_rows};
-    const IppiRect l_roi = {0, 0, i_cols, i_rows};
-    const IppiSize l_labelSize = {l_lc, l_lr};
-    memset(l_buf.m_labelImage, 255, (size_t)l_pixels);
-    if (ippiResize_8u_C1R(l_buf.m_filtered, l_size, i_cols, l_roi, l_buf.m_labelImage, l_lc,
-                          l_labelSize, 0.5, 0.5, IPPI_INTER_LINEAR) != 0) {
-      return DTPR_ERR_SEGMENTATION;
-    }
-    DTPR_Threshold(l_buf.m_labelImage, l_lr, l_lc, meanThreshold(l_buf.m_labelImage, l_pixels),
-                   l_buf.m_binary);
-    int l_labels = DTPR_Label(l_buf.m_binary, l_lr, l_lc, l_buf.m_labels);
-    if (l_labels < 0) return l_labels;
-    // Regions and join map are sized for the larger of the two labellings.
-    const size_t l_maxLabels = (size_t)std::min<int64_t>(l_pixels, 65536) + 1;
-    l_buf.m_regions = (DTPR_Region*)malloc(l_maxLabels * sizeof(DTPR_Region));
-    l_buf.m_join = (int*)malloc(l_maxLabels * sizeof(int));
-    if (l_buf.m_regions == nullptr || l_buf.m_join == nullptr) return DTPR_ERR_MEMORY;
-    l_rc = DTPR_BuildRegions(l_buf.m_labels, l_lr, l_lc, l_labels, l_buf.m_regions);
+    int l_closing = 0;
+    const uint16_t* l_final = nullptr;
+    l_rc = labelFrame(l_buf.m_filtered, i_rows, i_cols, io_context->m_fingerCount, l_buf, o_mask,
+                      o_labelCount, &l_closing, &l_final);
     if (l_rc != DTPR_OK) return l_rc;
-    DTPR_SortBySize(l_buf.m_regions, l_labels);
-    const int l_isolated = countIsolatedLarge(l_buf.m_regions, l_labels);
-    const int l_closing = closingSize(l_buf.m_regions, l_labels, io_context->m_fingerCount);
-
-    const uint16_t* l_final = l_buf.m_labels;
-    if (l_closing > 1) {
-      l_rc = closeBinary(l_buf.m_binary, l_lr, l_lc, l_closing, l_buf.m_closed);
-      if (l_rc != DTPR_OK) return l_rc;
-      const int l_closedCount = DTPR_Label(l_buf.m_closed, l_lr, l_lc, l_buf.m_closedLabels);
-      if (l_closedCount < 0) return l_closedCount;
-      // The closing may glue separate fingers together: keep the plain labelling then.
-      if (!(l_isolated < 4 && l_closedCount - 1 < l_isolated)) {
-        l_final = l_buf.m_closedLabels;
-        l_labels = l_closedCount;
-      }
-    }
-    for (int64_t i = 0; i < l_pixels; ++i) o_mask[i] = (unsigned char)l_final[i];
-    *o_labelCount = l_labels;
-
-    l_rc = DTPR_BuildRegions(l_final, l_lr, l_lc, l_labels, l_buf.m_regions);
+    l_rc = findCandidates(i_image, i_rows, i_cols, l_buf, l_final, *o_labelCount, l_closing,
+                          &l_candidates, o_rejected, &l_view);
     if (l_rc != DTPR_OK) return l_rc;
-    // Edge counts reuse the join map's storage before the merges need it.
-    pruneShapes(l_final, l_lr, l_lc, l_closing, l_buf.m_regions, l_labels, l_buf.m_join);
-    for (int l = 0; l < l_labels; ++l) l_buf.m_join[l] = l;
-    DTPR_SortBySize(l_buf.m_regions, l_labels);
-    if (countRegions(l_buf.m_regions, l_labels) > 0) {
-      DTPR_MergeRegions(l_buf.m_regions, l_labels, l_buf.m_join);
-      DTPR_SortBySize(l_buf.m_regions, l_labels);
-      *o_rejected = DTPR_PickCandidates(l_buf.m_regions, l_labels, i_image, i_rows, i_cols,
-                                        &l_candidates);
-    }
-    for (int l = 0; l < l_labels; ++l) {
-      int l_root = l;
-      while (l_buf.m_join[l_root] != l_root) l_root = l_buf.m_join[l_root];
-      l_buf.m_join[l] = l_root;
-    }
-    l_view.m_labels = l_final;
-    l_view.m_join = l_buf.m_join;
-    l_view.m_labelCount = l_labels;
   }
-
   DTPR_CountAndPlace(io_context, &l_candidates, i_cols, o_frameScore);
-  DTPR_ScaleBoxesToQuarter(&l_candidates, i_rows, i_cols, l_lr, l_lc);
+  DTPR_ScaleBoxesToQuarter(&l_candidates, i_rows, i_cols, i_rows / 2, i_cols / 2);
   if (io_context->m_option) {
     l_rc = DTPR_ComputeIndicators(io_context, &l_candidates, i_image, i_rows, i_cols, &l_view);
     if (l_rc != DTPR_OK) return l_rc;
