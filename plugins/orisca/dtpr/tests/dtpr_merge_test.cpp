@@ -1,4 +1,5 @@
-// Merging and pruning of region records: pieces of one finger join, the rest is discarded.
+// Region records after labelling: pieces of one finger join, the rest is discarded; candidates
+// are scored from the grey levels of their box.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -50,6 +51,37 @@ TEST(DtprMergeRegions, PairsOfRegions) {
       EXPECT_EQ((75 * 600 + 45 * 400) / 1000, l_regions[1].m_meanRow);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DtprPickCandidates, ScoresFromTheQuarterImage) {
+  // Quarter image 100 x 80: glass at 255 (outside the sensor) on the left, ridges in the
+  // middle, a flat grey patch on the right.
+  const int kCols = 100;
+  const int kRows = 80;
+  std::vector<unsigned char> l_image((size_t)kCols * kRows, 255);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 34; x < 66; ++x) l_image[(size_t)y * kCols + x] = (unsigned char)(x % 3 ? 60 : 200);
+    for (int x = 76; x < 100; ++x) l_image[(size_t)y * kCols + x] = 214;
+  }
+  // Label-image regions (half the quarter coordinates), largest first.
+  DTPR_Region l_regions[4] = {region(1, 500, 18, 5, 31, 35),   // ridges
+                              region(2, 400, 40, 5, 49, 35),   // flat grey
+                              region(3, 300, 1, 5, 8, 35),     // nothing below 254 in its box
+                              region(4, 50, 20, 36, 22, 38)};  // too small to be looked at
+  DTPR_Candidates l_candidates;
+  EXPECT_EQ(2, DTPR_PickCandidates(l_regions, 4, l_image.data(), kRows, kCols, &l_candidates));
+  ASSERT_EQ(3, l_candidates.m_count);
+  // Left to right.
+  EXPECT_EQ(3, l_candidates.m_items[0].m_label);
+  EXPECT_EQ(0, l_candidates.m_items[0].m_score);
+  EXPECT_EQ(1, l_candidates.m_items[1].m_label);
+  EXPECT_EQ(100, l_candidates.m_items[1].m_score);
+  EXPECT_EQ(2, l_candidates.m_items[2].m_label);
+  EXPECT_EQ(0, l_candidates.m_items[2].m_score);
 }
 
 }  // namespace
