@@ -66,7 +66,7 @@ IppStatus ippiRectStdDev_32f_C1R(const Ipp32f* pSrc, int srcStep, const Ipp64f* 
     int l_x = 0;
     // Two pixels at a time, with the scalar loop's operations in its order.
     auto l_f2 = [](const Ipp32f* i_p) {
-      return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd((const double*)(const void*)i_p)));
+      return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(const void*)i_p)));
     };
     for (; l_x + 2 <= roiSize.width; l_x += 2) {
       const __m128d l_sum = _mm_sub_pd(_mm_sub_pd(l_f2(l_s1 + l_x + l_rw), l_f2(l_s1 + l_x)),
@@ -77,7 +77,7 @@ IppStatus ippiRectStdDev_32f_C1R(const Ipp32f* pSrc, int srcStep, const Ipp64f* 
       const __m128d l_mean = _mm_mul_pd(l_sum, l_invv);
       const __m128d l_var = _mm_sub_pd(_mm_mul_pd(l_sqr, l_invv), _mm_mul_pd(l_mean, l_mean));
       const __m128 l_sd = _mm_cvtpd_ps(_mm_sqrt_pd(_mm_max_pd(l_var, l_zero)));
-      _mm_storel_pi((__m64*)(void*)(l_d + l_x), l_sd);
+      _mm_storel_epi64((__m128i*)(void*)(l_d + l_x), _mm_castps_si128(l_sd));
     }
     for (; l_x < roiSize.width; ++l_x) {
       const double l_sum = ((double)l_s1[l_x + l_rw] - (double)l_s1[l_x]) -

@@ -1,6 +1,5 @@
-// Median filter. The 5 x 5 window runs sixteen pixels at a time with SSE2 by forgetful
-// selection: of the first 14 values the smallest and largest cannot be the median of 25, so both
-// are dropped and the next value taken in, until three remain whose middle is the median.
+// Median filter. The 5 x 5 window runs 32 (AVX2) or 16 (SSE2) pixels at a time; other sizes
+// and the row tails take one pixel at a time.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -8,39 +7,25 @@
 
 #include "qmx_check.h"
 #include "qmx_filter.h"
+#include "qmx_median_avx2.h"
+#include "qmx_median_kernel.h"
 
 namespace {
 
-inline void Order(__m128i& io_lo, __m128i& io_hi) {
-  const __m128i l_lo = _mm_min_epu8(io_lo, io_hi);
-  io_hi = _mm_max_epu8(io_lo, io_hi);
-  io_lo = l_lo;
-}
+struct Sse2 {
+  using Type = __m128i;
+  static constexpr int kLanes = 16;
+  static Type Load(const Ipp8u* i_p) { return _mm_loadu_si128((const __m128i*)i_p); }
+  static void Store(Ipp8u* o_p, Type i_v) { _mm_storeu_si128((__m128i*)o_p, i_v); }
+  static Type Min(Type i_a, Type i_b) { return _mm_min_epu8(i_a, i_b); }
+  static Type Max(Type i_a, Type i_b) { return _mm_max_epu8(i_a, i_b); }
+};
 
-// One round of forgetful selection on the working set v[F .. F + N - 1]: the minimum goes to
-// the front and the maximum to the back, both are dropped and value Next takes the back's place.
-// Compile-time bounds keep the whole selection in registers.
-template <int F, int N, int Next>
-inline void Forget(__m128i* io_v) {
-  for (int l_i = 1; l_i < N; ++l_i) Order(io_v[F], io_v[F + l_i]);
-  for (int l_i = 1; l_i < N - 1; ++l_i) Order(io_v[F + l_i], io_v[F + N - 1]);
-  io_v[F + N - 1] = io_v[Next];
-  if constexpr (Next + 1 < 25) Forget<F + 1, N - 1, Next + 1>(io_v);
-}
-
-// Median of the 25 pixels (rows 0..4, columns 0..4 from i_p) of sixteen adjacent windows.
-inline __m128i Median25(const Ipp8u* i_p, int i_step) {
-  __m128i l_v[25];
-  for (int l_r = 0; l_r < 5; ++l_r)
-    for (int l_c = 0; l_c < 5; ++l_c)
-      l_v[l_r * 5 + l_c] = _mm_loadu_si128((const __m128i*)(i_p + (ptrdiff_t)l_r * i_step + l_c));
-  Forget<0, 14, 14>(l_v);  // eleven rounds leave v[11], v[12], v[13]
-  __m128i l_a = l_v[11], l_b = l_v[12], l_c = l_v[13];
-  Order(l_a, l_b);
-  Order(l_b, l_c);
-  Order(l_a, l_b);
-  return l_b;
-}
+// Asked once at load; the processor data must be initialised before a static initialiser asks.
+const bool g_b_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 
 // Any window size, one pixel at a time.
 Ipp8u MedianAt(const Ipp8u* i_p, int i_step, IppiSize i_mask, std::vector<Ipp8u>& io_buf) {
@@ -72,8 +57,8 @@ IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, i
     Ipp8u* l_d = qmx::Row(pDst, dstStep, l_y);
     int l_x = 0;
     if (l_fast) {
-      for (; l_x + 16 <= dstRoiSize.width; l_x += 16)
-        _mm_storeu_si128((__m128i*)(l_d + l_x), Median25(l_top + l_x, srcStep));
+      if (g_b_avx2) qmx::Median5x5Avx2(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
+      MedianRun<Sse2>(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
     }
     for (; l_x < dstRoiSize.width; ++l_x) l_d[l_x] = MedianAt(l_top + l_x, srcStep, maskSize, l_buf);
   }

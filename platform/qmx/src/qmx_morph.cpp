@@ -42,11 +42,25 @@ bool MakeLayout(IppiSize i_roi, IppiSize i_mask, Layout* o_l) {
   return true;
 }
 
+// io[x] = max or min of io[x] and i[x]: the inner loop of every pass, built for AVX2 too and
+// chosen at load time.
+__attribute__((target_clones("avx2", "default"))) void MaxRows(Ipp8u* __restrict io_d,
+                                                               const Ipp8u* __restrict i_s, int i_n) {
+  for (int l_x = 0; l_x < i_n; ++l_x) io_d[l_x] = io_d[l_x] > i_s[l_x] ? io_d[l_x] : i_s[l_x];
+}
+
+__attribute__((target_clones("avx2", "default"))) void MinRows(Ipp8u* __restrict io_d,
+                                                               const Ipp8u* __restrict i_s, int i_n) {
+  for (int l_x = 0; l_x < i_n; ++l_x) io_d[l_x] = io_d[l_x] < i_s[l_x] ? io_d[l_x] : i_s[l_x];
+}
+
 struct MaxOp {
   static Ipp8u Apply(Ipp8u i_a, Ipp8u i_b) { return i_a > i_b ? i_a : i_b; }
+  static void Rows(Ipp8u* io_d, const Ipp8u* i_s, int i_n) { MaxRows(io_d, i_s, i_n); }
 };
 struct MinOp {
   static Ipp8u Apply(Ipp8u i_a, Ipp8u i_b) { return i_a < i_b ? i_a : i_b; }
+  static void Rows(Ipp8u* io_d, const Ipp8u* i_s, int i_n) { MinRows(io_d, i_s, i_n); }
 };
 
 // Rectangle of ones: o(x, y) = op over i, j of s(clamp(x + i - ax), clamp(y + j - ay)).
@@ -63,10 +77,7 @@ void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcS
     memset(l_line + l_ax + l_w, l_s[l_w - 1], (size_t)(l_mw - 1 - l_ax));
     Ipp8u* l_r = i_st.m_rows + (size_t)l_y * (size_t)l_w;
     memcpy(l_r, l_line, (size_t)l_w);
-    for (int l_i = 1; l_i < l_mw; ++l_i) {
-      const Ipp8u* l_shifted = l_line + l_i;
-      for (int l_x = 0; l_x < l_w; ++l_x) l_r[l_x] = Op::Apply(l_r[l_x], l_shifted[l_x]);
-    }
+    for (int l_i = 1; l_i < l_mw; ++l_i) Op::Rows(l_r, l_line + l_i, l_w);
   }
   const int l_mh = i_st.m_maskSize.height, l_ay = i_st.m_anchor.y;
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
@@ -76,7 +87,7 @@ void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcS
     for (int l_j = 1; l_j < l_mh; ++l_j) {
       const Ipp8u* l_r =
           i_st.m_rows + (size_t)qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1) * (size_t)l_w;
-      for (int l_x = 0; l_x < l_w; ++l_x) l_d[l_x] = Op::Apply(l_d[l_x], l_r[l_x]);
+      Op::Rows(l_d, l_r, l_w);
     }
   }
 }
