@@ -105,3 +105,29 @@ TEST(DtprRegions, RecordsOfALabelImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DtprLabel, LabelsBeyond16BitsStayUnlabelled) {
+  // Isolated pixels on every other row and column: 257 x 256 regions, more than 16-bit labels
+  // can name. The last ones stay unlabelled instead of wrapping onto label 0 and upwards.
+  const int kRows = 512;
+  const int kCols = 514;
+  std::vector<unsigned char> l_binary((size_t)kRows * kCols, 0);
+  for (int y = 0; y < kRows; y += 2) {
+    for (int x = 0; x < kCols; x += 2) l_binary[(size_t)y * kCols + x] = 255;
+  }
+  std::vector<uint16_t> l_labels(l_binary.size());
+  testing::internal::CaptureStderr();
+  const int l_count = DTPR_Label(l_binary.data(), kRows, kCols, l_labels.data());
+  EXPECT_EQ("Recompilez avec MAX_REGIONS plus grand\n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(65536, l_count);
+  int l_expected = 0;
+  for (size_t i = 0; i < l_binary.size(); ++i) {
+    if (l_binary[i] == 0) continue;
+    ++l_expected;
+    ASSERT_EQ(l_expected < 65536 ? l_expected : 0, l_labels[i]) << i;
+  }
+}
+
+}  // namespace
