@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   setenv("TEMP", l_tmp.c_str(), 1);
   setenv("TMPDIR", l_tmp.c_str(), 1);
   setenv("TESSEL_LOG_DIR", g_s_dir.c_str(), 1);
+  // The machine's registry file must not reach a test: absent unless the test writes one.
+  setenv("DRAVIK_REGISTRY", (g_s_dir + "/registry.ini").c_str(), 1);
   testing::InitGoogleTest(&argc, argv);
   const pid_t l_self = getpid();
   const int l_rc = RUN_ALL_TESTS();
