@@ -39,23 +39,27 @@ alignas(std::condition_variable) unsigned char g_a_cvStorage[sizeof(std::conditi
 void beforeFork() { table().m_lock.lock(); }
 void afterForkParent() { table().m_lock.unlock(); }
 // Only the forking thread lives on in the child: no waiter exists, so the condition variable
-// starts afresh, and each named mutex gets its own open file description so that its lock
-// no longer aliases the parent's.
+// starts afresh. Each named mutex gets its own open file description, so that its lock no
+// longer aliases the parent's, and starts unowned; an unnamed one that a vanished thread
+// owned is abandoned.
 void afterForkChild() {
   Table& l_table = table();
   l_table.m_changed = new (g_a_cvStorage) std::condition_variable();
-  l_table.m_lock.unlock();
-  std::unique_lock<std::mutex> l_guard(l_table.m_lock);
-  for (auto& l_entry : l_table.m_named) {
-    Object& l_object = *l_entry.second;
-    if (l_object.m_kind != Kind::Mutex) continue;
-    l_object.m_owner = 0;
-    l_object.m_depth = 0;
-    if (l_object.m_lockFd >= 0) {
-      close(l_object.m_lockFd);  // reopened by the next wait
-      l_object.m_lockFd = -1;
+  const uint64_t l_survivor = currentThread();
+  for (Slot& l_slot : l_table.m_slots) {
+    if (!l_slot.m_object || l_slot.m_object->m_kind != Kind::Mutex) continue;
+    Object& l_mutex = *l_slot.m_object;
+    if (l_mutex.m_lockPath.empty()) {
+      if (l_mutex.m_owner == 0 || l_mutex.m_owner == l_survivor) continue;
+      l_mutex.m_abandoned = true;
+    } else if (l_mutex.m_lockFd >= 0) {
+      close(l_mutex.m_lockFd);  // reopened by the next wait
+      l_mutex.m_lockFd = -1;
     }
+    l_mutex.m_owner = 0;
+    l_mutex.m_depth = 0;
   }
+  l_table.m_lock.unlock();
 }
 
 Table* makeTable() {

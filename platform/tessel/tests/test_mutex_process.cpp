@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // The child takes the mutex, tells the parent, then waits for a byte on i_hold (or not).
@@ -72,6 +75,37 @@ TEST(CrossProcessMutexFork, ParentOwnershipDoesNotPassToTheChild) {
   });
   EXPECT_EQ(l_second.join(), 0);
   CloseHandle(l_mutex);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrossProcessMutexFork, InTheChildOnlyTheForkingThreadStillOwnsUnnamedMutexes) {
+  HANDLE l_mine = CreateMutexWin(1, nullptr);
+  HANDLE l_other = CreateMutexWin(0, nullptr);
+  HANDLE l_taken = CreateMutexWin(0, nullptr);
+  ASSERT_TRUE(l_mine && l_other && l_taken);
+  std::atomic<bool> l_release{false};
+  std::atomic<bool> l_holding{false};
+  std::thread l_holder([&] {
+    WaitForSingleObject(l_other, INFINITE);
+    l_holding = true;
+    while (!l_release) Sleep(1);
+    ReleaseMutex(l_other);
+  });
+  while (!l_holding) Sleep(1);
+  ChildProcess l_child([&](int) {
+    if (ReleaseMutex(l_mine) != 1) return 1;                             // still ours
+    if (WaitForSingleObject(l_other, 1000) != WAIT_ABANDONED) return 2;  // its owner is gone
+    if (WaitForSingleObject(l_taken, 0) != WAIT_OBJECT_0) return 3;      // untouched
+    return 0;
+  });
+  EXPECT_EQ(l_child.join(), 0);
+  l_release = true;
+  l_holder.join();
+  ReleaseMutex(l_mine);
+  for (HANDLE l_mutex : {l_mine, l_other, l_taken}) CloseHandle(l_mutex);
 }
 
 }  // namespace
