@@ -14,8 +14,8 @@ QMX_API IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcS
                                    IppiSize dstRoiSize, int interpolation);
 
 // Scales the region srcROI by (xFactor, yFactor): destination pixel (x, y) samples the source
-// at (srcROI.x + x / xFactor, srcROI.y + y / yFactor), without half-pixel centring. Writes
-// at most dstRoiSize, and no pixel whose source point lies beyond the region.
+// at (srcROI.x + x / xFactor, srcROI.y + y / yFactor), without half-pixel centring, taps clamped
+// to the region. Writes the region's scaled size (rounded down), at most dstRoiSize.
 QMX_API IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
                                     IppiRect srcROI, Ipp8u* pDst, int dstStep,
                                     IppiSize dstRoiSize, double xFactor, double yFactor,

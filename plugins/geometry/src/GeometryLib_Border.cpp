@@ -1,14 +1,24 @@
 // Raw bounding box of an output rectangle, and the region of interest built from it.
+#include <limits.h>
+
 #include "GeometryLib.h"
 
 namespace {
 
+// A model read from a scanner may map points anywhere: conversions saturate at the int range
+// rather than overflow.
+int ToInt(double i_v) {
+  if (i_v <= (double)INT_MIN) return INT_MIN;
+  if (i_v >= (double)INT_MAX) return INT_MAX;
+  return (int)i_v;
+}
+
 // Rounds down; a negative whole number becomes one less, as the stored boxes always had it.
-int LowerBound(double i_v) { return i_v < 0.0 ? (int)(i_v - 1.0) : (int)i_v; }
+int LowerBound(double i_v) { return i_v < 0.0 ? ToInt(i_v - 1.0) : ToInt(i_v); }
 
 void Extend(double i_v, int* io_min, int* io_max) {
   if (i_v < (double)*io_min) *io_min = LowerBound(i_v);
-  if (i_v > (double)*io_max) *io_max = (int)i_v + 1;
+  if (i_v > (double)*io_max) *io_max = ToInt(i_v) == INT_MAX ? INT_MAX : ToInt(i_v) + 1;
 }
 
 }  // namespace
@@ -55,8 +65,8 @@ int GeometryLib_GetROI(const BDS_Buffer* i_model, const uint32_t i_rawSize[2],
   const int64_t l_y = l_minY > 0 ? l_minY : 0;
   // The extent counts from the unclamped minimum, so a box that starts outside keeps its full
   // size from 0; it is then capped so that the rectangle ends inside the raw image.
-  uint32_t l_width = (uint32_t)(l_maxX - l_minX + 1);
-  uint32_t l_height = (uint32_t)(l_maxY - l_minY + 1);
+  uint32_t l_width = (uint32_t)((int64_t)l_maxX - l_minX + 1);
+  uint32_t l_height = (uint32_t)((int64_t)l_maxY - l_minY + 1);
   if (l_width > i_rawSize[0]) l_width = i_rawSize[0];
   if (l_height > i_rawSize[1]) l_height = i_rawSize[1];
   const int64_t l_roomX = (int64_t)i_rawSize[0] - l_x;
