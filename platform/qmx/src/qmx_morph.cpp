@@ -17,14 +17,13 @@ struct IppiMorphAdvState {
   bool m_rectangle;  // every mask byte nonzero
   Ipp8u* m_mask;     // maskSize bytes
   Ipp8u* m_stage;    // roi bytes: the dilated image
-  Ipp8u* m_rows;     // roi bytes: result of the horizontal pass
   Ipp8u* m_line;     // one padded row
 };
 
 namespace {
 
 struct Layout {
-  size_t m_mask, m_stage, m_rows, m_line, m_total;
+  size_t m_mask, m_stage, m_line, m_total;
 };
 
 bool MakeLayout(IppiSize i_roi, IppiSize i_mask, Layout* o_l) {
@@ -32,12 +31,11 @@ bool MakeLayout(IppiSize i_roi, IppiSize i_mask, Layout* o_l) {
   const uint64_t l_area = (uint64_t)i_roi.width * (uint64_t)i_roi.height;
   const uint64_t l_mask = (uint64_t)i_mask.width * (uint64_t)i_mask.height;
   const uint64_t l_line = (uint64_t)i_roi.width + (uint64_t)i_mask.width;
-  const uint64_t l_total = sizeof(IppiMorphAdvState) + l_mask + 2 * l_area + l_line;
+  const uint64_t l_total = sizeof(IppiMorphAdvState) + l_mask + l_area + l_line;
   if (l_total > 0x7FFFFFFFu) return false;
   o_l->m_mask = sizeof(IppiMorphAdvState);
   o_l->m_stage = o_l->m_mask + (size_t)l_mask;
-  o_l->m_rows = o_l->m_stage + (size_t)l_area;
-  o_l->m_line = o_l->m_rows + (size_t)l_area;
+  o_l->m_line = o_l->m_stage + (size_t)l_area;
   o_l->m_total = (size_t)l_total;
   return true;
 }
@@ -63,32 +61,25 @@ struct MinOp {
   static void Rows(Ipp8u* io_d, const Ipp8u* i_s, int i_n) { MinRows(io_d, i_s, i_n); }
 };
 
-// Rectangle of ones: o(x, y) = op over i, j of s(clamp(x + i - ax), clamp(y + j - ay)).
+// Rectangle of ones: o(x, y) = op over i, j of s(clamp(x + i - ax), clamp(y + j - ay)). Each
+// output row is the column pass over the mh source rows around it (rows still in cache), then
+// the row pass over that line with its ends replicated.
 template <typename Op>
 void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcStep, Ipp8u* o_dst,
                    int i_dstStep, IppiSize i_roi) {
   const int l_w = i_roi.width, l_mw = i_st.m_maskSize.width, l_ax = i_st.m_anchor.x;
-  Ipp8u* l_line = i_st.m_line;
-  for (int l_y = 0; l_y < i_roi.height; ++l_y) {
-    const Ipp8u* l_s = qmx::Row(i_src, i_srcStep, l_y);
-    // The row with ax pixels replicated on its left and mw - 1 - ax on its right.
-    memset(l_line, l_s[0], (size_t)l_ax);
-    memcpy(l_line + l_ax, l_s, (size_t)l_w);
-    memset(l_line + l_ax + l_w, l_s[l_w - 1], (size_t)(l_mw - 1 - l_ax));
-    Ipp8u* l_r = i_st.m_rows + (size_t)l_y * (size_t)l_w;
-    memcpy(l_r, l_line, (size_t)l_w);
-    for (int l_i = 1; l_i < l_mw; ++l_i) Op::Rows(l_r, l_line + l_i, l_w);
-  }
   const int l_mh = i_st.m_maskSize.height, l_ay = i_st.m_anchor.y;
+  Ipp8u* l_line = i_st.m_line;
+  Ipp8u* l_mid = l_line + l_ax;
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
+    memcpy(l_mid, qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y - l_ay, 0, i_roi.height - 1)), (size_t)l_w);
+    for (int l_j = 1; l_j < l_mh; ++l_j)
+      Op::Rows(l_mid, qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1)), l_w);
+    memset(l_line, l_mid[0], (size_t)l_ax);
+    memset(l_mid + l_w, l_mid[l_w - 1], (size_t)(l_mw - 1 - l_ax));
     Ipp8u* l_d = qmx::Row(o_dst, i_dstStep, l_y);
-    const Ipp8u* l_first = i_st.m_rows + (size_t)qmx::Clamp(l_y - l_ay, 0, i_roi.height - 1) * (size_t)l_w;
-    memcpy(l_d, l_first, (size_t)l_w);
-    for (int l_j = 1; l_j < l_mh; ++l_j) {
-      const Ipp8u* l_r =
-          i_st.m_rows + (size_t)qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1) * (size_t)l_w;
-      Op::Rows(l_d, l_r, l_w);
-    }
+    memcpy(l_d, l_line, (size_t)l_w);
+    for (int l_i = 1; l_i < l_mw; ++l_i) Op::Rows(l_d, l_line + l_i, l_w);
   }
 }
 
@@ -154,7 +145,6 @@ IppStatus ippiMorphAdvInitAlloc_8u_C1R(IppiMorphAdvState** ppState, IppiSize roi
   l_st->m_anchor = anchor;
   l_st->m_mask = l_block + l_layout.m_mask;
   l_st->m_stage = l_block + l_layout.m_stage;
-  l_st->m_rows = l_block + l_layout.m_rows;
   l_st->m_line = l_block + l_layout.m_line;
   memcpy(l_st->m_mask, pMask, l_maskBytes);
   l_st->m_rectangle =
