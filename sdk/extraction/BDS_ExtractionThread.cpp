@@ -48,8 +48,10 @@ void* BDS_ExtractionThread(void* i_processData) {
   BDS_DeviceSession& l_session = *l_data.m_session;
   WaitForSingleObject(l_session.m_startExtractionEvent, INFINITE);
   ResetEvent(l_session.m_startExtractionEvent);
+  // The stop event also ends the wait for frames, so that a close need not wait it out.
+  const HANDLE l_wakers[2] = {l_data.m_fifo.m_fifoEvent, l_session.m_stopExtractionEvent};
   while (WaitForSingleObject(l_session.m_stopExtractionEvent, 0) != WAIT_OBJECT_0) {
-    if (WaitForSingleObject(l_data.m_fifo.m_fifoEvent, g_u_fifoWaitMs) != WAIT_OBJECT_0) continue;
+    if (WaitForMultipleObjects(2, l_wakers, 0, g_u_fifoWaitMs) != WAIT_OBJECT_0) continue;
     BDS_DrainFifo(l_data);
   }
   BDS_LOG(1, "Stop acquisition event received.\n");

@@ -1,0 +1,109 @@
+// The real transport on the emulated scanner: the open, stream and close cycle, repeated.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
+#include "DravikEmulator.h"
+#include "halcore_test_support.h"
+
+extern char** environ;
+
+namespace {
+std::atomic<int> g_i_liveFrames{0};
+
+int countLive(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void* i_context) {
+  if (i_image && i_image->m_imageData && i_context == &g_i_liveFrames) g_i_liveFrames++;
+  return 0;
+}
+
+int threadCount() {
+  int l_count = 0;
+  DIR* l_tasks = opendir("/proc/self/task");
+  while (dirent* l_entry = readdir(l_tasks))
+    if (l_entry->d_name[0] != '.') l_count++;
+  closedir(l_tasks);
+  return l_count;
+}
+
+class EmulatedScanner : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useShortWaits();
+    dravik_emulator::resetBus();
+    dravik_emulator::ScannerConfig l_config;
+    l_config.m_sensorId = SI_SLAP_TOOL;  // opens without calibration
+    l_config.m_framesPerSecond = 120;
+    m_scanner = dravik_emulator::plugScanner(l_config);
+  }
+  void TearDown() override { dravik_emulator::resetBus(); }
+
+  // One cycle as the service drives it: stand-by open, stream, stop, close.
+  void cycle() {
+    int l_handle = -1;
+    ASSERT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, &g_i_liveFrames), RC_OK);
+    EXPECT_EQ(g_s_processData[0].m_standBy, 1);
+    g_s_deviceSessions[0].m_liveCallback = countLive;
+    int l_before = g_i_liveFrames;
+    ASSERT_EQ(BDS_StartAcq(l_handle), RC_OK);
+    EXPECT_TRUE(halcore_test::waitFor([&] { return g_i_liveFrames >= l_before + 2; }, 5000));
+    EXPECT_EQ(BDS_StopAcq(l_handle), RC_OK);
+    EXPECT_EQ(BDS_CloseDeviceStandBy(l_handle), RC_OK);
+    EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+    EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+  }
+  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
+};
+
+TEST_F(EmulatedScanner, HundredCyclesLeaveNothingBehind) {
+  cycle();
+  const int l_threads = threadCount();
+  for (int l_round = 1; l_round < 100 && !HasFailure(); l_round++) cycle();
+  EXPECT_LE(threadCount(), l_threads);
+  EXPECT_FALSE(m_scanner->streaming());
+}
+
+// Runs EmulatedScanner.ChildOpen in a new process sharing our lock folder; its exit code.
+int openInAnotherProcess() {
+  std::string l_filter = "--gtest_filter=EmulatedScanner.ChildOpen";
+  std::vector<std::string> l_added = {
+      std::string("DRAVIK_TEST_PARENT_LOCK_DIR=") + getenv("DRAVIK_LOCK_DIR")};
+  std::vector<char*> l_envp;
+  for (char** l_entry = environ; *l_entry; l_entry++)
+    if (strncmp(*l_entry, "GTEST_", 6) != 0) l_envp.push_back(*l_entry);
+  for (std::string& l_entry : l_added) l_envp.push_back(&l_entry[0]);
+  l_envp.push_back(nullptr);
+  char l_self[] = "/proc/self/exe";
+  char* l_argv[] = {l_self, &l_filter[0], nullptr};
+  pid_t l_child = 0;
+  if (posix_spawn(&l_child, l_self, nullptr, nullptr, l_argv, l_envp.data()) != 0) return -1;
+  int l_status = 0;
+  waitpid(l_child, &l_status, 0);
+  return WIFEXITED(l_status) ? WEXITSTATUS(l_status) : -1;
+}
+
+TEST_F(EmulatedScanner, ChildOpen) {
+  const char* l_parentLocks = getenv("DRAVIK_TEST_PARENT_LOCK_DIR");
+  if (!l_parentLocks) GTEST_SKIP() << "runs only as the child of SecondProcessIsRefused";
+  setenv("DRAVIK_LOCK_DIR", l_parentLocks, 1);
+  int l_handle = -1;
+  uint64_t l_start = GetTickCount64();
+  int l_result = BDS_OpenBiometricDevice(0, &l_handle, nullptr);
+  // The refusal comes after the (shortened) wait for the marker.
+  bool l_waited = GetTickCount64() - l_start >= 150;
+  _exit(l_result == RC_DEVICE_ALREADY_OPEN && l_waited ? 0 : 1);
+}
+
+TEST_F(EmulatedScanner, SecondProcessIsRefused) {
+  if (getenv("DRAVIK_TEST_PARENT_LOCK_DIR")) GTEST_SKIP();
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
+  EXPECT_EQ(openInAnotherProcess(), 0);
+  EXPECT_EQ(BDS_CloseBiometricDevice(l_handle), RC_OK);
+}
+}  // namespace
