@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qmx_check.h"
+#include "qmx_cpu.h"
 #include "qmx_filter.h"
 #include "qmx_median_avx2.h"
 #include "qmx_median_kernel.h"
@@ -20,12 +21,6 @@ struct Sse2 {
   static Type Min(Type i_a, Type i_b) { return _mm_min_epu8(i_a, i_b); }
   static Type Max(Type i_a, Type i_b) { return _mm_max_epu8(i_a, i_b); }
 };
-
-// Asked once at load; the processor data must be initialised before a static initialiser asks.
-const bool g_b_avx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // Any window size, one pixel at a time.
 Ipp8u MedianAt(const Ipp8u* i_p, int i_step, IppiSize i_mask, std::vector<Ipp8u>& io_buf) {
@@ -51,13 +46,14 @@ IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, i
     return ippStsAnchorErr;
 
   const bool l_fast = maskSize.width == 5 && maskSize.height == 5;
+  const bool l_avx2 = qmx::HasAvx2();
   std::vector<Ipp8u> l_buf;
   for (int l_y = 0; l_y < dstRoiSize.height; ++l_y) {
     const Ipp8u* l_top = qmx::Row(pSrc, srcStep, l_y - anchor.y) - anchor.x;
     Ipp8u* l_d = qmx::Row(pDst, dstStep, l_y);
     int l_x = 0;
     if (l_fast) {
-      if (g_b_avx2) qmx::Median5x5Avx2(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
+      if (l_avx2) qmx::Median5x5Avx2(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
       MedianRun<Sse2>(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
     }
     for (; l_x < dstRoiSize.width; ++l_x) l_d[l_x] = MedianAt(l_top + l_x, srcStep, maskSize, l_buf);

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "qmx_check.h"
+#include "qmx_cpu.h"
 #include "qmx_filter.h"
 #include "qmx_interp.h"
+#include "qmx_morph_avx2.h"
+#include "qmx_morph_kernel.h"
 
 struct IppiMorphAdvState {
   IppiSize m_roi;
@@ -40,26 +44,23 @@ bool MakeLayout(IppiSize i_roi, IppiSize i_mask, Layout* o_l) {
   return true;
 }
 
-// io[x] = max or min of io[x] and i[x]: the inner loop of every pass, built for AVX2 too and
-// chosen at load time.
-__attribute__((target_clones("avx2", "default"))) void MaxRows(Ipp8u* __restrict io_d,
-                                                               const Ipp8u* __restrict i_s, int i_n) {
-  for (int l_x = 0; l_x < i_n; ++l_x) io_d[l_x] = io_d[l_x] > i_s[l_x] ? io_d[l_x] : i_s[l_x];
-}
-
-__attribute__((target_clones("avx2", "default"))) void MinRows(Ipp8u* __restrict io_d,
-                                                               const Ipp8u* __restrict i_s, int i_n) {
-  for (int l_x = 0; l_x < i_n; ++l_x) io_d[l_x] = io_d[l_x] < i_s[l_x] ? io_d[l_x] : i_s[l_x];
-}
-
 struct MaxOp {
+  static constexpr bool kMax = true;
   static Ipp8u Apply(Ipp8u i_a, Ipp8u i_b) { return i_a > i_b ? i_a : i_b; }
-  static void Rows(Ipp8u* io_d, const Ipp8u* i_s, int i_n) { MaxRows(io_d, i_s, i_n); }
 };
 struct MinOp {
+  static constexpr bool kMax = false;
   static Ipp8u Apply(Ipp8u i_a, Ipp8u i_b) { return i_a < i_b ? i_a : i_b; }
-  static void Rows(Ipp8u* io_d, const Ipp8u* i_s, int i_n) { MinRows(io_d, i_s, i_n); }
 };
+
+void CombineRows(bool i_max, Ipp8u* o_d, const Ipp8u* const* i_p, int i_count, int i_n) {
+  if (qmx::HasAvx2())
+    qmx::CombineRowsAvx2(i_max, o_d, i_p, i_count, i_n);
+  else if (i_max)
+    Combine<true>(o_d, i_p, i_count, i_n);
+  else
+    Combine<false>(o_d, i_p, i_count, i_n);
+}
 
 // Rectangle of ones: o(x, y) = op over i, j of s(clamp(x + i - ax), clamp(y + j - ay)). Each
 // output row is the column pass over the mh source rows around it (rows still in cache), then
@@ -71,15 +72,15 @@ void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcS
   const int l_mh = i_st.m_maskSize.height, l_ay = i_st.m_anchor.y;
   Ipp8u* l_line = i_st.m_line;
   Ipp8u* l_mid = l_line + l_ax;
+  std::vector<const Ipp8u*> l_rows((size_t)(l_mh > l_mw ? l_mh : l_mw));
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
-    memcpy(l_mid, qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y - l_ay, 0, i_roi.height - 1)), (size_t)l_w);
-    for (int l_j = 1; l_j < l_mh; ++l_j)
-      Op::Rows(l_mid, qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1)), l_w);
+    for (int l_j = 0; l_j < l_mh; ++l_j)
+      l_rows[(size_t)l_j] = qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1));
+    CombineRows(Op::kMax, l_mid, l_rows.data(), l_mh, l_w);
     memset(l_line, l_mid[0], (size_t)l_ax);
     memset(l_mid + l_w, l_mid[l_w - 1], (size_t)(l_mw - 1 - l_ax));
-    Ipp8u* l_d = qmx::Row(o_dst, i_dstStep, l_y);
-    memcpy(l_d, l_line, (size_t)l_w);
-    for (int l_i = 1; l_i < l_mw; ++l_i) Op::Rows(l_d, l_line + l_i, l_w);
+    for (int l_i = 0; l_i < l_mw; ++l_i) l_rows[(size_t)l_i] = l_line + l_i;
+    CombineRows(Op::kMax, qmx::Row(o_dst, i_dstStep, l_y), l_rows.data(), l_mw, l_w);
   }
 }
 
