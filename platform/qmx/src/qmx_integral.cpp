@@ -18,29 +18,31 @@ IppStatus ippiSqrIntegral_8u32f64f_C1R(const Ipp8u* pSrc, int srcStep, Ipp32f* p
       (long long)sqrStep < (long long)(l_w + 1) * (long long)sizeof(Ipp64f))
     return ippStsStepErr;
   // Column sums are exact in double (below 2^53 for any image that fits in memory); each
-  // single-precision entry is their one rounding.
-  std::vector<double> l_sum((size_t)l_w + 1, 0.0), l_sqr((size_t)l_w + 1, 0.0);
+  // single-precision entry is their one rounding. The squares add up on the row above, exactly.
+  std::vector<double> l_sum((size_t)l_w + 1, 0.0);
   Ipp32f* l_d0 = pDst;
   Ipp64f* l_q0 = pSqr;
   for (int l_x = 0; l_x <= l_w; ++l_x) {
     l_d0[l_x] = val;
     l_q0[l_x] = valSqr;
   }
+  const double l_val = val;
   for (int l_y = 0; l_y < roiSize.height; ++l_y) {
     const Ipp8u* l_s = qmx::Row(pSrc, srcStep, l_y);
     Ipp32f* l_d = qmx::Row(pDst, dstStep, l_y + 1);
     Ipp64f* l_q = qmx::Row(pSqr, sqrStep, l_y + 1);
+    const Ipp64f* l_above = qmx::Row(pSqr, sqrStep, l_y);
     l_d[0] = val;
     l_q[0] = valSqr;
     int64_t l_rowSum = 0, l_rowSqr = 0;
+    double* l_col = l_sum.data() + 1;
     for (int l_x = 0; l_x < l_w; ++l_x) {
       const int64_t l_v = l_s[l_x];
       l_rowSum += l_v;
       l_rowSqr += l_v * l_v;
-      l_sum[(size_t)l_x + 1] += (double)l_rowSum;
-      l_sqr[(size_t)l_x + 1] += (double)l_rowSqr;
-      l_d[l_x + 1] = (Ipp32f)(l_sum[(size_t)l_x + 1] + (double)val);
-      l_q[l_x + 1] = l_sqr[(size_t)l_x + 1] + valSqr;
+      l_col[l_x] += (double)l_rowSum;
+      l_d[l_x + 1] = (Ipp32f)(l_col[l_x] + l_val);
+      l_q[l_x + 1] = l_above[l_x + 1] + (double)l_rowSqr;
     }
   }
   return ippStsNoErr;
