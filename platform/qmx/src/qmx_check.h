@@ -27,7 +27,7 @@ inline const T* Row(const T* i_base, int i_step, int i_y) {
 }
 
 inline Ipp8u Saturate(float i_v) {
-  // Round half away from zero, like the library always did for positive values.
+  // Nearest value, halves up, saturated to 0..255; NaN gives 0.
   if (!(i_v > 0.0f)) return 0;
   if (i_v >= 254.5f) return 255;
   return (Ipp8u)(int)(i_v + 0.5f);
