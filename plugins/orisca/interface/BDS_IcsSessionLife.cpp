@@ -2,6 +2,7 @@
 
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
+#include "DTPR_Context.h"
 #include "GlobalUniformity.h"
 
 ICS_API int BDS_ICS_Open27(BDS_IcsSession* io_session) {
@@ -30,6 +31,12 @@ ICS_API int BDS_ICS_Close27(BDS_IcsSession* io_session) {
   IcsSessionData* l_data = BDS_IcsData(io_session);
   if (!l_data) return ICS_BASE_GEOMETRY + GEOMETRY_ERR_ARGUMENT;
   int l_result = 0;
+  {
+    // A detection left open by its capture ends with the session.
+    IcsPresenceLock l_lock(*l_data->m_multiThread);
+    DTPR_ReleaseContext(l_data->m_dtpr);
+    l_data->m_dtpr = nullptr;
+  }
   {
     IcsCalibrationLock l_lock(*l_data->m_multiThread);
     l_result = BDS_IcsResult(GeometryLib_Destroy(&l_data->m_geometry), ICS_BASE_GEOMETRY);
