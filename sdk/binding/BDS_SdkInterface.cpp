@@ -4,6 +4,9 @@
 #include "BDS_Export.h"
 #include "BDS_Interface.h"
 
+// Of BDS_PendingServices.h, whose typed declarations would clash with the slot names below.
+void BDS_NoteInterfaceTaken(void);
+
 #define BDS_SLOT(name) BDS_EXTERN_C void name(void) __attribute__((weak));
 #define BDS_SDK_SLOTS(X)                                                                      \
   X(BDS_OpenBiometricDevice) X(BDS_CloseBiometricDevice) X(BDS_CloseUnpluggedDevice)        \
@@ -46,5 +49,6 @@ BDS_EXTERN_C __attribute__((visibility("default"))) int getInterface(int* o_type
   if (o_table) *o_table = g_p_sdkInterfaceTable;
   if (o_count) *o_count = g_i_sdkSlots;
   g_i_reservedServices = 1;
+  BDS_NoteInterfaceTaken();
   return 0;
 }

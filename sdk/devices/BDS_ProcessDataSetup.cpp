@@ -20,6 +20,8 @@ int BDS_InitializeProcessData(int i_handle) {
   l_session.m_processData = &l_data;
   l_data.m_session = &l_session;
   l_data.m_acquisitionMode = AM_LIVE;
+  // A device opened for capture streams until BDS_StopAcq; stand-by from an earlier open is gone.
+  l_data.m_standBy = 0;
   l_data.m_liveSamplingMode = 4;
   l_data.m_directSamplingMode = 1;
   l_data.m_detectionMode = 0;

@@ -2,7 +2,13 @@
 
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
+#include "BDS_PendingServices.h"
 #include "BDS_SDKAcquisition.h"
+
+namespace {
+// Event-record type of one chunk received.
+const int g_i_chunkRecord = 4;
+}
 
 int BDS_callbackIgnoreRawData(BDS_DeviceSession*, const unsigned char*, int) { return 0; }
 
@@ -16,5 +22,7 @@ int BDS_callbackReceiveRawData(BDS_DeviceSession* i_session, const unsigned char
   l_device.m_pendingError = &i_session->m_pendingError;
   l_device.m_setDeviceMode = BDS_SetDeviceMode;
   l_device.m_fifo = &l_data->m_fifo;
-  return BDS_receiveRawData(&l_data->m_rx, &l_device, i_data, i_length);
+  int l_result = BDS_receiveRawData(&l_data->m_rx, &l_device, i_data, i_length);
+  BDS_RecordEvent(g_i_chunkRecord, i_session->m_handle);
+  return l_result;
 }

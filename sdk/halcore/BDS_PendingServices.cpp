@@ -31,3 +31,7 @@ BDS_PLACEHOLDER int BDS_DeviceNotificationHandler(int i_event) {
   BDS_LOG(1, "Plug event 0x%x ignored: no plug-event handler in this build.\n", i_event);
   return 0;
 }
+
+BDS_PLACEHOLDER void BDS_RecordEvent(int, int) {}
+BDS_PLACEHOLDER void BDS_NoteInterfaceTaken(void) {}
+BDS_PLACEHOLDER void BDS_NoteArtificialUniformity(void) {}

@@ -16,3 +16,9 @@ int BDS_AnimateLedsAllOff(int i_handle, const BDS_PresenceDetectionResult* i_res
 extern "C" int BDS_CalibrateDeviceForExploitation(int i_handle);
 // Cablet's plug events (0x8000 arrival, 0x8004 removal) for device 0.
 int BDS_DeviceNotificationHandler(int i_event);
+// Makes an event record of i_type (2 extraction pass, 4 raw-data chunk) about the device and
+// logs it when the log's mask asks for the type.
+void BDS_RecordEvent(int i_type, int i_handle);
+// Static information set by getInterface and by loading the artificial uniformity image.
+void BDS_NoteInterfaceTaken(void);
+void BDS_NoteArtificialUniformity(void);
