@@ -29,3 +29,67 @@ BDS_API int BDS_OpenDeviceStandBy(int i_deviceIndex, int* o_handle, void* i_user
 BDS_API int BDS_CloseDeviceStandBy(int i_handle);
 BDS_API int BDS_StartAcq(int i_handle);
 BDS_API int BDS_StopAcq(int i_handle);
+
+// ---- device services -----------------------------------------------------------------------
+typedef struct BDS_AutotestSettings {
+  int m_testDurationMs;
+  int m_pauseMs;  // after each image, in the autotest's live callback
+  int m_liveSamplingMode;
+} BDS_AutotestSettings;
+
+typedef struct BDS_AutotestReport {
+  int m_imagesReceived;
+  int m_imagesLost;  // sum of the gaps in the image numbers
+  int m_gaps;
+} BDS_AutotestReport;
+
+// i_ledState: lighting in bits 0-1 (0 off, 1 or 2 lit), colour in bits 2-3 (0 to 2).
+BDS_API int BDS_SetLedState(int i_handle, unsigned int i_ledIndex, unsigned int i_ledState);
+BDS_API int BDS_SetBuzzer(int i_handle, unsigned short i_frequencyHz, unsigned short i_durationMs);
+BDS_API int BDS_Autotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
+                         BDS_AutotestReport* o_report);
+// Reserved services. o_answer holds 64 bytes; the answer's status byte is returned.
+BDS_API int BDS_ExchangeTransparentCommand(int i_handle, const unsigned char* i_request,
+                                           unsigned char* o_answer);
+BDS_API int BDS_DeviceReadContainer(int i_handle, int i_container, int i_length,
+                                    unsigned char* o_data);
+BDS_API int BDS_DeviceWriteContainer(int i_handle, int i_container, int i_length,
+                                     const unsigned char* i_data);
+
+// ---- plug events and broken devices --------------------------------------------------------
+// Cablet's plugged status of the device, unchanged: 2 means unplugged.
+BDS_API int BDS_IsDeviceConnected(int i_deviceIndex);
+
+// ---- device information --------------------------------------------------------------------
+typedef struct BDS_StaticInformations {
+  uint32_t m_words[10];
+} BDS_StaticInformations;
+
+typedef struct BDS_DeviceInformations {
+  unsigned char m_deviceInformation[4];  // bytes 0, 1, 2 and 8 of container 0
+  uint32_t m_totalTime;
+  uint32_t m_eventCount;
+} BDS_DeviceInformations;
+
+// Words 0-1: area 1's output size divided by the direct sampling mode; 2-3: undivided;
+// 4-5: not written; 6-7: area 3's output size.
+typedef struct BDS_ImageSizeInformations {
+  uint32_t m_words[8];
+} BDS_ImageSizeInformations;
+
+BDS_API int BDS_GetBiometricDeviceDescriptor(int i_deviceIndex,
+                                             BDS_BiometricDeviceDescriptor* o_descriptor);
+BDS_API int BDS_GetStaticInformations(BDS_StaticInformations* o_informations);
+BDS_API int BDS_GetDeviceInformations(int i_handle, BDS_DeviceInformations* o_informations);
+BDS_API int BDS_GetImageSizeInformations(int i_handle, BDS_ImageSizeInformations* o_sizes);
+
+// ---- statistics and event log --------------------------------------------------------------
+#define BDS_EVENT_RECORD_WORDS 68
+// Also the record of the event log file: 68 little-endian words.
+typedef struct BDS_EventRecord {
+  uint32_t m_words[BDS_EVENT_RECORD_WORDS];
+} BDS_EventRecord;
+
+// Reserved services. Handle -1: a record about no device.
+BDS_API int BDS_GetCurrentStatistics(int i_handle, BDS_EventRecord* o_record);
+BDS_API int BDS_DefineLogParameters(const char* i_path, int i_eventMask);
