@@ -23,8 +23,9 @@ QMX_API IppStatus ippiMorphAdvInitAlloc_8u_C1R(IppiMorphAdvState** ppState, Ippi
                                                const Ipp8u* pMask, IppiSize maskSize,
                                                IppiPoint anchor);
 QMX_API IppStatus ippiMorphAdvFree(IppiMorphAdvState* pState);
-// Dilation then erosion over roiSize (at most the size given to the state); pixels outside the
-// image take the nearest edge pixel (borderType ippBorderRepl).
+// Dilation then erosion over roiSize (at most the size given to the state), the mask applied at
+// (x + i - anchor.x, y + j - anchor.y); outside the image each step takes the nearest edge pixel
+// of its own input (borderType ippBorderRepl, the only one served).
 QMX_API IppStatus ippiMorphCloseBorder_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
                                               int dstStep, IppiSize roiSize,
                                               IppiBorderType borderType,
