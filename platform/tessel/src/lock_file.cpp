@@ -116,9 +116,10 @@ LockResult tryLockFile(int i_fd) {
   // An owner that released cleanly emptied the file; a mark left behind means it died.
   char l_mark[32];
   const bool l_abandoned = pread(i_fd, l_mark, sizeof l_mark, 0) > 0;
-  char l_pid[24];
-  const int l_len = snprintf(l_pid, sizeof l_pid, "%ld\n", static_cast<long>(getpid()));
-  if (ftruncate(i_fd, 0) != 0 || pwrite(i_fd, l_pid, static_cast<size_t>(l_len), 0) != l_len) {
+  // Fixed width, so that it covers any mark a dead owner left without a truncation.
+  char l_pid[32];
+  const int l_len = snprintf(l_pid, sizeof l_pid, "%20ld\n", static_cast<long>(getpid()));
+  if (pwrite(i_fd, l_pid, static_cast<size_t>(l_len), 0) != l_len) {
     // The lock still excludes others; only the abandoned mark of a later crash is lost.
   }
   return l_abandoned ? LockResult::Abandoned : LockResult::Obtained;
