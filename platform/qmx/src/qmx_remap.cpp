@@ -29,7 +29,7 @@ inline int Load32(const Ipp8u* i_p) {
 }
 
 // Four pixels whose 4 x 4 neighbourhoods start at i_base + i_off[p]; o_dst gets four bytes.
-inline void Cubic4(const Ipp8u* i_base, int i_step, const int i_off[4], const __m128 i_wx[4],
+inline void Cubic4(const Ipp8u* i_base, int i_step, const ptrdiff_t i_off[4], const __m128 i_wx[4],
                    const __m128 i_wy[4], Ipp8u* o_dst) {
   const __m128i l_byte = _mm_set1_epi32(0xFF);
   __m128 l_sum = _mm_setzero_ps();
@@ -75,10 +75,11 @@ void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_m
     __m128 l_wx[4], l_wy[4];
     CubicWeights4(_mm_sub_ps(l_sx, _mm_cvtepi32_ps(l_ix)), l_wx);
     CubicWeights4(_mm_sub_ps(l_sy, _mm_cvtepi32_ps(l_iy)), l_wy);
-    int l_cx[4], l_cy[4], l_off[4];
+    int l_cx[4], l_cy[4];
+    ptrdiff_t l_off[4];
     _mm_storeu_si128((__m128i*)l_cx, l_ix);
     _mm_storeu_si128((__m128i*)l_cy, l_iy);
-    for (int l_p = 0; l_p < 4; ++l_p) l_off[l_p] = (l_cy[l_p] - 1) * i_s.m_step + l_cx[l_p] - 1;
+    for (int l_p = 0; l_p < 4; ++l_p) l_off[l_p] = (ptrdiff_t)(l_cy[l_p] - 1) * i_s.m_step + l_cx[l_p] - 1;
     Cubic4(i_s.m_data, i_s.m_step, l_off, l_wx, l_wy, o_d + l_x);
   }
   for (; l_x < i_width; ++l_x)

@@ -198,6 +198,8 @@ TEST(QmxWarpPerspective, SamplesInsideTheRegionAndKeepsTheRest) {
       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
       {{0.9, 0.1, 3.5}, {-0.05, 1.1, 1.25}, {0.001, -0.002, 1.0}},
       {{0, 1.2, 0.3}, {0.8, 0, -2.0}, {0.0005, 0.0005, 0.98}},
+      // The denominator vanishes on the line x + y = 40: no point there is written.
+      {{1, 0, 0}, {0, 1, 0}, {-0.025, -0.025, 1.0}},
   };
   for (const auto& l_m : l_cases) {
     Image l_dst(45, 35, 2, kUntouched);
