@@ -11,7 +11,12 @@ namespace {
 GeometryModel ScannerLike() {
   // Transposed, mirrored and stretched about 1.3 and 1.85 raw pixels per output pixel.
   GeometryModel l_m = {{0.002, 1.30, 40.0, -1.85, 0.003, 2900.0, 1e-7, -2e-7, 1.0},
-                       2e-3, -1e-7, 3, -2, kRawW, kRawH};
+                       2e-3,
+                       -1e-7,
+                       3,
+                       -2,
+                       kRawW,
+                       kRawH};
   return l_m;
 }
 

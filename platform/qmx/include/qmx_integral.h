@@ -13,5 +13,5 @@ QMX_API IppStatus ippiSqrIntegral_8u32f64f_C1R(const Ipp8u* pSrc, int srcStep, I
 // dst(x, y) = population standard deviation of the pixels of the rectangle
 // (x + rect.x, y + rect.y, rect.width, rect.height), from the two integral images.
 QMX_API IppStatus ippiRectStdDev_32f_C1R(const Ipp32f* pSrc, int srcStep, const Ipp64f* pSqr,
-                                         int sqrStep, Ipp32f* pDst, int dstStep,
-                                         IppiSize roiSize, IppiRect rect);
+                                         int sqrStep, Ipp32f* pDst, int dstStep, IppiSize roiSize,
+                                         IppiRect rect);

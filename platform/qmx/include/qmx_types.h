@@ -60,22 +60,11 @@ enum {
 };
 
 // Interpolation modes of the geometric functions.
-enum {
-  IPPI_INTER_NN = 1,
-  IPPI_INTER_LINEAR = 2,
-  IPPI_INTER_CUBIC = 4
-};
+enum { IPPI_INTER_NN = 1, IPPI_INTER_LINEAR = 2, IPPI_INTER_CUBIC = 4 };
 
-typedef enum {
-  ippBorderConst = 0,
-  ippBorderRepl = 1
-} IppiBorderType;
+typedef enum { ippBorderConst = 0, ippBorderRepl = 1 } IppiBorderType;
 
-typedef enum {
-  ippiNormInf = 0,
-  ippiNormL1 = 1,
-  ippiNormL2 = 2
-} IppiNorm;
+typedef enum { ippiNormInf = 0, ippiNormL1 = 1, ippiNormL2 = 2 } IppiNorm;
 
 // Opaque state of the advanced morphology functions.
 typedef struct IppiMorphAdvState IppiMorphAdvState;

@@ -17,14 +17,13 @@ QMX_API IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcS
 // at (srcROI.x + x / xFactor, srcROI.y + y / yFactor), without half-pixel centring, taps clamped
 // to the region. Writes the region's scaled size (rounded down), at most dstRoiSize.
 QMX_API IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
-                                    IppiRect srcROI, Ipp8u* pDst, int dstStep,
-                                    IppiSize dstRoiSize, double xFactor, double yFactor,
-                                    int interpolation);
+                                    IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,
+                                    double xFactor, double yFactor, int interpolation);
 
 // Destination pixel (x, y) of dstROI takes the source value at the point
 // ((c00 x + c01 y + c02) / w, (c10 x + c11 y + c12) / w), w = c20 x + c21 y + c22, when that
 // point lies inside srcROI; otherwise it keeps its value.
-QMX_API IppStatus ippiWarpPerspectiveBack_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize,
-                                                 int srcStep, IppiRect srcROI, Ipp8u* pDst,
-                                                 int dstStep, IppiRect dstROI,
-                                                 const double coeffs[3][3], int interpolation);
+QMX_API IppStatus ippiWarpPerspectiveBack_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
+                                                 IppiRect srcROI, Ipp8u* pDst, int dstStep,
+                                                 IppiRect dstROI, const double coeffs[3][3],
+                                                 int interpolation);

@@ -1,8 +1,8 @@
 // Copy into a larger image with the edge pixels replicated around it.
 #include <string.h>
 
-#include "qmx_interp.h"
 #include "qmx_filter.h"
+#include "qmx_interp.h"
 
 IppStatus ippiCopyReplicateBorder_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize srcRoiSize,
                                          Ipp8u* pDst, int dstStep, IppiSize dstRoiSize,

@@ -69,8 +69,8 @@ void PreviousRows(Ipp8u* io_row, const Ipp8u* i_r1, const Ipp8u* i_r2, int i_w, 
 
 }  // namespace
 
-IppStatus ippiDistanceTransform_5x5_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
-                                           int dstStep, IppiSize roiSize, Ipp32s* pMetrics) {
+IppStatus ippiDistanceTransform_5x5_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                           IppiSize roiSize, Ipp32s* pMetrics) {
   if (pMetrics == nullptr) return ippStsNullPtrErr;
   IppStatus l_status = qmx::CheckImage(pSrc, srcStep, roiSize, 1);
   if (l_status == ippStsNoErr) l_status = qmx::CheckImage(pDst, dstStep, roiSize, 1);

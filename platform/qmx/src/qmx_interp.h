@@ -35,12 +35,14 @@ inline bool MakeSource(const Ipp8u* i_data, IppiSize i_size, int i_step, IppiRec
   if (l_x1 > i_size.width - 1) l_x1 = i_size.width - 1;
   if (l_y1 > i_size.height - 1) l_y1 = i_size.height - 1;
   if (l_x1 < l_x0 || l_y1 < l_y0) return false;
-  *o_src = Source{i_data,     i_step,     (int)l_x0,   (int)l_y0,   (int)l_x1,
-                  (int)l_y1,  (float)l_x0, (float)l_y0, (float)l_x1, (float)l_y1};
+  *o_src = Source{i_data,    i_step,      (int)l_x0,   (int)l_y0,   (int)l_x1,
+                  (int)l_y1, (float)l_x0, (float)l_y0, (float)l_x1, (float)l_y1};
   return true;
 }
 
-inline int Clamp(int i_v, int i_lo, int i_hi) { return i_v < i_lo ? i_lo : (i_v > i_hi ? i_hi : i_v); }
+inline int Clamp(int i_v, int i_lo, int i_hi) {
+  return i_v < i_lo ? i_lo : (i_v > i_hi ? i_hi : i_v);
+}
 
 inline void CubicWeights(float i_t, float o_w[4]) {
   const float l_tp1 = i_t + 1.0f, l_tm1 = i_t - 1.0f, l_tm2 = i_t - 2.0f;

@@ -26,7 +26,8 @@ struct Sse2 {
 Ipp8u MedianAt(const Ipp8u* i_p, int i_step, IppiSize i_mask, std::vector<Ipp8u>& io_buf) {
   io_buf.clear();
   for (int l_r = 0; l_r < i_mask.height; ++l_r)
-    for (int l_c = 0; l_c < i_mask.width; ++l_c) io_buf.push_back(i_p[(ptrdiff_t)l_r * i_step + l_c]);
+    for (int l_c = 0; l_c < i_mask.width; ++l_c)
+      io_buf.push_back(i_p[(ptrdiff_t)l_r * i_step + l_c]);
   auto l_mid = io_buf.begin() + (ptrdiff_t)(io_buf.size() / 2);
   std::nth_element(io_buf.begin(), l_mid, io_buf.end());
   return *l_mid;
@@ -56,7 +57,8 @@ IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, i
       if (l_avx2) qmx::Median5x5Avx2(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
       MedianRun<Sse2>(l_top, srcStep, l_d, dstRoiSize.width, &l_x);
     }
-    for (; l_x < dstRoiSize.width; ++l_x) l_d[l_x] = MedianAt(l_top + l_x, srcStep, maskSize, l_buf);
+    for (; l_x < dstRoiSize.width; ++l_x)
+      l_d[l_x] = MedianAt(l_top + l_x, srcStep, maskSize, l_buf);
   }
   return ippStsNoErr;
 }

@@ -36,7 +36,8 @@ inline void MedianRun(const Ipp8u* i_top, int i_step, Ipp8u* o_d, int i_width, i
   for (; l_x + V::kLanes <= i_width; l_x += V::kLanes) {
     typename V::Type l_v[25];
     for (int l_r = 0; l_r < 5; ++l_r)
-      for (int l_c = 0; l_c < 5; ++l_c) l_v[l_r * 5 + l_c] = V::Load(i_top + (ptrdiff_t)l_r * i_step + l_x + l_c);
+      for (int l_c = 0; l_c < 5; ++l_c)
+        l_v[l_r * 5 + l_c] = V::Load(i_top + (ptrdiff_t)l_r * i_step + l_x + l_c);
     Forget<V, 0, 14, 14>(l_v);  // eleven rounds leave v[11], v[12], v[13]
     Order<V>(l_v[11], l_v[12]);
     Order<V>(l_v[12], l_v[13]);

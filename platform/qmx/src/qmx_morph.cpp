@@ -31,7 +31,8 @@ struct Layout {
 };
 
 bool MakeLayout(IppiSize i_roi, IppiSize i_mask, Layout* o_l) {
-  if (i_roi.width <= 0 || i_roi.height <= 0 || i_mask.width <= 0 || i_mask.height <= 0) return false;
+  if (i_roi.width <= 0 || i_roi.height <= 0 || i_mask.width <= 0 || i_mask.height <= 0)
+    return false;
   const uint64_t l_area = (uint64_t)i_roi.width * (uint64_t)i_roi.height;
   const uint64_t l_mask = (uint64_t)i_mask.width * (uint64_t)i_mask.height;
   const uint64_t l_line = (uint64_t)i_roi.width + (uint64_t)i_mask.width;
@@ -75,7 +76,8 @@ void RectanglePass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcS
   std::vector<const Ipp8u*> l_rows((size_t)(l_mh > l_mw ? l_mh : l_mw));
   for (int l_y = 0; l_y < i_roi.height; ++l_y) {
     for (int l_j = 0; l_j < l_mh; ++l_j)
-      l_rows[(size_t)l_j] = qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1));
+      l_rows[(size_t)l_j] =
+          qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - l_ay, 0, i_roi.height - 1));
     CombineRows(Op::kMax, l_mid, l_rows.data(), l_mh, l_w);
     memset(l_line, l_mid[0], (size_t)l_ax);
     memset(l_mid + l_w, l_mid[l_w - 1], (size_t)(l_mw - 1 - l_ax));
@@ -94,8 +96,8 @@ void MaskPass(const IppiMorphAdvState& i_st, const Ipp8u* i_src, int i_srcStep, 
       bool l_any = false;
       Ipp8u l_v = 0;
       for (int l_j = 0; l_j < i_st.m_maskSize.height; ++l_j) {
-        const Ipp8u* l_s =
-            qmx::Row(i_src, i_srcStep, qmx::Clamp(l_y + l_j - i_st.m_anchor.y, 0, i_roi.height - 1));
+        const Ipp8u* l_s = qmx::Row(i_src, i_srcStep,
+                                    qmx::Clamp(l_y + l_j - i_st.m_anchor.y, 0, i_roi.height - 1));
         for (int l_i = 0; l_i < i_st.m_maskSize.width; ++l_i) {
           if (i_st.m_mask[l_j * i_st.m_maskSize.width + l_i] == 0) continue;
           const Ipp8u l_p = l_s[qmx::Clamp(l_x + l_i - i_st.m_anchor.x, 0, i_roi.width - 1)];
@@ -148,8 +150,7 @@ IppStatus ippiMorphAdvInitAlloc_8u_C1R(IppiMorphAdvState** ppState, IppiSize roi
   l_st->m_stage = l_block + l_layout.m_stage;
   l_st->m_line = l_block + l_layout.m_line;
   memcpy(l_st->m_mask, pMask, l_maskBytes);
-  l_st->m_rectangle =
-      std::all_of(pMask, pMask + l_maskBytes, [](Ipp8u i_v) { return i_v != 0; });
+  l_st->m_rectangle = std::all_of(pMask, pMask + l_maskBytes, [](Ipp8u i_v) { return i_v != 0; });
   *ppState = l_st;
   return ippStsNoErr;
 }

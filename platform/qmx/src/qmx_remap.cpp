@@ -36,8 +36,9 @@ inline void Cubic4(const Ipp8u* i_base, int i_step, const ptrdiff_t i_off[4], co
   for (int l_k = 0; l_k < 4; ++l_k) {
     const ptrdiff_t l_row = (ptrdiff_t)l_k * i_step;
     // Lane p: the four bytes of row k of pixel p's neighbourhood.
-    const __m128i l_r = _mm_set_epi32(Load32(i_base + i_off[3] + l_row), Load32(i_base + i_off[2] + l_row),
-                                      Load32(i_base + i_off[1] + l_row), Load32(i_base + i_off[0] + l_row));
+    const __m128i l_r =
+        _mm_set_epi32(Load32(i_base + i_off[3] + l_row), Load32(i_base + i_off[2] + l_row),
+                      Load32(i_base + i_off[1] + l_row), Load32(i_base + i_off[0] + l_row));
     const __m128 l_c0 = _mm_cvtepi32_ps(_mm_and_si128(l_r, l_byte));
     const __m128 l_c1 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l_r, 8), l_byte));
     const __m128 l_c2 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(l_r, 16), l_byte));
@@ -57,8 +58,10 @@ inline void Cubic4(const Ipp8u* i_base, int i_step, const ptrdiff_t i_off[4], co
 void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_my, Ipp8u* o_d,
                    int i_width) {
   // Every tap inside: x0 + 1 <= x < x1 - 1 (so trunc(x) - 1 >= x0 and trunc(x) + 2 <= x1).
-  const __m128 l_xlo = _mm_set1_ps((float)(i_s.m_x0 + 1)), l_xhi = _mm_set1_ps((float)(i_s.m_x1 - 1));
-  const __m128 l_ylo = _mm_set1_ps((float)(i_s.m_y0 + 1)), l_yhi = _mm_set1_ps((float)(i_s.m_y1 - 1));
+  const __m128 l_xlo = _mm_set1_ps((float)(i_s.m_x0 + 1)),
+               l_xhi = _mm_set1_ps((float)(i_s.m_x1 - 1));
+  const __m128 l_ylo = _mm_set1_ps((float)(i_s.m_y0 + 1)),
+               l_yhi = _mm_set1_ps((float)(i_s.m_y1 - 1));
   int l_x = 0;
   for (; l_x + 4 <= i_width; l_x += 4) {
     const __m128 l_sx = _mm_loadu_ps(i_mx + l_x), l_sy = _mm_loadu_ps(i_my + l_x);
@@ -79,7 +82,8 @@ void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_m
     ptrdiff_t l_off[4];
     _mm_storeu_si128((__m128i*)l_cx, l_ix);
     _mm_storeu_si128((__m128i*)l_cy, l_iy);
-    for (int l_p = 0; l_p < 4; ++l_p) l_off[l_p] = (ptrdiff_t)(l_cy[l_p] - 1) * i_s.m_step + l_cx[l_p] - 1;
+    for (int l_p = 0; l_p < 4; ++l_p)
+      l_off[l_p] = (ptrdiff_t)(l_cy[l_p] - 1) * i_s.m_step + l_cx[l_p] - 1;
     Cubic4(i_s.m_data, i_s.m_step, l_off, l_wx, l_wy, o_d + l_x);
   }
   for (; l_x < i_width; ++l_x)
@@ -105,9 +109,8 @@ IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ipp
   if (pxMap == nullptr || pyMap == nullptr) return ippStsNullPtrErr;
   IppStatus l_status = qmx::CheckImage(pSrc, srcStep, srcSize, 1);
   if (l_status == ippStsNoErr) l_status = qmx::CheckImage(pDst, dstStep, dstRoiSize, 1);
-  if (l_status == ippStsNoErr &&
-      (xMapStep < dstRoiSize.width * (int)sizeof(Ipp32f) ||
-       yMapStep < dstRoiSize.width * (int)sizeof(Ipp32f)))
+  if (l_status == ippStsNoErr && (xMapStep < dstRoiSize.width * (int)sizeof(Ipp32f) ||
+                                  yMapStep < dstRoiSize.width * (int)sizeof(Ipp32f)))
     l_status = ippStsStepErr;
   if (l_status != ippStsNoErr) return l_status;
   if (!qmx::ValidInterpolation(interpolation)) return ippStsInterpolationErr;

@@ -150,7 +150,8 @@ IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ip
       Ipp8u* l_d = qmx::Row(pDst, dstStep, l_y);
       const float l_sy = l_coordinate(l_s.m_y0, l_y, yFactor);
       for (int l_x = 0; l_x < l_w; ++l_x)
-        l_d[l_x] = qmx::Saturate(qmx::SampleNearest(l_s, l_coordinate(l_s.m_x0, l_x, xFactor), l_sy));
+        l_d[l_x] =
+            qmx::Saturate(qmx::SampleNearest(l_s, l_coordinate(l_s.m_x0, l_x, xFactor), l_sy));
     }
     return ippStsNoErr;
   }
@@ -161,7 +162,8 @@ IppStatus ippiResize_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ip
   RowCache l_cache(l_s, l_cols, interpolation);
   const int l_rowsNeeded = interpolation == IPPI_INTER_CUBIC ? 4 : 2;
   for (int l_y = 0; l_y < l_h; ++l_y) {
-    const Taps l_t = MakeTaps(l_coordinate(l_s.m_y0, l_y, yFactor), l_s.m_y0, l_s.m_y1, interpolation);
+    const Taps l_t =
+        MakeTaps(l_coordinate(l_s.m_y0, l_y, yFactor), l_s.m_y0, l_s.m_y1, interpolation);
     const float* l_rows[4];
     for (int l_k = 0; l_k < l_rowsNeeded; ++l_k)
       l_rows[l_k] = l_cache.Get(l_t.m_index[l_k], l_t.m_index, l_rowsNeeded);

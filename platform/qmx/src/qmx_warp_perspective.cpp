@@ -3,14 +3,12 @@
 #include "qmx_warp.h"
 
 IppStatus ippiWarpPerspectiveBack_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep,
-                                         IppiRect srcROI, Ipp8u* pDst, int dstStep,
-                                         IppiRect dstROI, const double coeffs[3][3],
-                                         int interpolation) {
+                                         IppiRect srcROI, Ipp8u* pDst, int dstStep, IppiRect dstROI,
+                                         const double coeffs[3][3], int interpolation) {
   if (pSrc == nullptr || pDst == nullptr || coeffs == nullptr) return ippStsNullPtrErr;
   IppStatus l_status = qmx::CheckImage(pSrc, srcStep, srcSize, 1);
   if (l_status != ippStsNoErr) return l_status;
-  if (dstROI.x < 0 || dstROI.y < 0 || dstROI.width <= 0 || dstROI.height <= 0)
-    return ippStsSizeErr;
+  if (dstROI.x < 0 || dstROI.y < 0 || dstROI.width <= 0 || dstROI.height <= 0) return ippStsSizeErr;
   if (dstStep < dstROI.x + dstROI.width) return ippStsStepErr;
   if (!qmx::ValidInterpolation(interpolation)) return ippStsInterpolationErr;
   qmx::Source l_s;

@@ -34,7 +34,8 @@ cv::Mat AsMat(const Image& i_img) {
 int Differences(const Image& i_img, const cv::Mat& i_mat) {
   int l_n = 0;
   for (int l_y = 0; l_y < i_img.m_h; ++l_y)
-    for (int l_x = 0; l_x < i_img.m_w; ++l_x) l_n += i_img.at(l_x, l_y) != i_mat.at<uchar>(l_y, l_x);
+    for (int l_x = 0; l_x < i_img.m_w; ++l_x)
+      l_n += i_img.at(l_x, l_y) != i_mat.at<uchar>(l_y, l_x);
   return l_n;
 }
 #endif
@@ -43,7 +44,8 @@ Image BinaryImage(int i_w, int i_h, unsigned i_seed, int i_percentOn) {
   Image l_img(i_w, i_h);
   std::mt19937 l_rng(i_seed);
   for (int l_y = 0; l_y < i_h; ++l_y)
-    for (int l_x = 0; l_x < i_w; ++l_x) l_img.at(l_x, l_y) = (int)(l_rng() % 100) < i_percentOn ? 255 : 0;
+    for (int l_x = 0; l_x < i_w; ++l_x)
+      l_img.at(l_x, l_y) = (int)(l_rng() % 100) < i_percentOn ? 255 : 0;
   return l_img;
 }
 
@@ -58,7 +60,8 @@ TEST(QmxBorder, ReplicatesTheNearestEdgePixel) {
     const Image l_dst = Bordered(l_src, l_c.top, l_c.left, l_c.bottom, l_c.right);
     for (int l_y = 0; l_y < l_dst.m_h; ++l_y)
       for (int l_x = 0; l_x < l_dst.m_w; ++l_x)
-        ASSERT_EQ(l_dst.at(l_x, l_y), l_src.at(ClampI(l_x - l_c.left, 0, 12), ClampI(l_y - l_c.top, 0, 8)));
+        ASSERT_EQ(l_dst.at(l_x, l_y),
+                  l_src.at(ClampI(l_x - l_c.left, 0, 12), ClampI(l_y - l_c.top, 0, 8)));
 #ifdef QMX_TEST_WITH_OPENCV
     cv::Mat l_cv;
     cv::copyMakeBorder(AsMat(l_src), l_cv, l_c.top, l_c.bottom, l_c.left, l_c.right,
@@ -67,8 +70,8 @@ TEST(QmxBorder, ReplicatesTheNearestEdgePixel) {
 #endif
   }
   Image l_small(10, 10);
-  EXPECT_NE(ippiCopyReplicateBorder_8u_C1R(l_src.data(), l_src.m_step, l_src.size(),
-                                           l_small.data(), l_small.m_step, l_small.size(), 0, 0),
+  EXPECT_NE(ippiCopyReplicateBorder_8u_C1R(l_src.data(), l_src.m_step, l_src.size(), l_small.data(),
+                                           l_small.m_step, l_small.size(), 0, 0),
             ippStsNoErr);
 }
 
@@ -76,16 +79,17 @@ TEST(QmxMedian, WindowStartsAtTheAnchorOffset) {
   struct Case {
     int w, h, mw, mh, ax, ay;
   } l_cases[] = {{37, 11, 5, 5, 0, 0}, {16, 4, 5, 5, 0, 0}, {5, 3, 5, 5, 0, 0},
-                 {48, 6, 5, 5, 2, 2}, {21, 7, 3, 3, 0, 0}, {19, 5, 3, 5, 1, 4}};
+                 {48, 6, 5, 5, 2, 2},  {21, 7, 3, 3, 0, 0}, {19, 5, 3, 5, 1, 4}};
   for (const Case& l_c : l_cases) {
     // Source with room for the window around every destination pixel.
-    const Image l_src = qmx_test::RandomImage(l_c.w + l_c.mw, l_c.h + l_c.mh, (unsigned)(l_c.w * 7 + l_c.mw));
+    const Image l_src =
+        qmx_test::RandomImage(l_c.w + l_c.mw, l_c.h + l_c.mh, (unsigned)(l_c.w * 7 + l_c.mw));
     const Ipp8u* l_origin = l_src.data() + (size_t)l_c.ay * l_src.m_step + l_c.ax;
     Image l_dst(l_c.w, l_c.h, 5, 0);
-    ASSERT_EQ(ippiFilterMedian_8u_C1R(l_origin, l_src.m_step, l_dst.data(), l_dst.m_step,
-                                      l_dst.size(), IppiSize{l_c.mw, l_c.mh},
-                                      IppiPoint{l_c.ax, l_c.ay}),
-              ippStsNoErr);
+    ASSERT_EQ(
+        ippiFilterMedian_8u_C1R(l_origin, l_src.m_step, l_dst.data(), l_dst.m_step, l_dst.size(),
+                                IppiSize{l_c.mw, l_c.mh}, IppiPoint{l_c.ax, l_c.ay}),
+        ippStsNoErr);
     int l_bad = 0;
     for (int l_y = 0; l_y < l_c.h; ++l_y)
       for (int l_x = 0; l_x < l_c.w; ++l_x) {
@@ -188,8 +192,8 @@ TEST(QmxMorphology, ClosingWithReplicatedBorders) {
 #ifdef QMX_TEST_WITH_OPENCV
       cv::Mat l_kernel(l_c.mh, l_c.mw, CV_8UC1, const_cast<Ipp8u*>(l_c.mask.data()));
       cv::Mat l_cv;
-      cv::morphologyEx(AsMat(l_src), l_cv, cv::MORPH_CLOSE, l_kernel, cv::Point(l_c.ax, l_c.ay),
-                       1, cv::BORDER_REPLICATE);
+      cv::morphologyEx(AsMat(l_src), l_cv, cv::MORPH_CLOSE, l_kernel, cv::Point(l_c.ax, l_c.ay), 1,
+                       cv::BORDER_REPLICATE);
       EXPECT_EQ(Differences(l_dst, l_cv), 0) << l_c.mw << "x" << l_c.mh << " on " << l_on;
 #endif
     }
@@ -226,9 +230,9 @@ TEST(QmxDistance, MetricsOfTheChamferMasks) {
     int size;
     IppiNorm norm;
     std::vector<Ipp32s> expect;
-  } l_cases[] = {{3, ippiNormInf, {1, 1}},    {3, ippiNormL1, {1, 2}},
-                 {3, ippiNormL2, {2, 3}},     {5, ippiNormInf, {1, 1, 2}},
-                 {5, ippiNormL1, {1, 2, 3}},  {5, ippiNormL2, {4, 6, 9}}};
+  } l_cases[] = {{3, ippiNormInf, {1, 1}},   {3, ippiNormL1, {1, 2}},
+                 {3, ippiNormL2, {2, 3}},    {5, ippiNormInf, {1, 1, 2}},
+                 {5, ippiNormL1, {1, 2, 3}}, {5, ippiNormL2, {4, 6, 9}}};
   for (const Case& l_c : l_cases) {
     Ipp32s l_m[3] = {-1, -1, -1};
     ASSERT_EQ(ippiGetDistanceTransformMask_32s(l_c.size, l_c.norm, l_m), ippStsNoErr);
@@ -267,10 +271,14 @@ TEST(QmxDistance, EqualsShortestChamferPathsInsideTheImage) {
         for (int l_dx = -2; l_dx <= 2; ++l_dx) {
           const int l_ax = abs(l_dx), l_ay = abs(l_dy);
           int l_cost;
-          if (l_ax + l_ay == 1) l_cost = l_metrics[0];
-          else if (l_ax == 1 && l_ay == 1) l_cost = l_metrics[1];
-          else if (l_ax + l_ay == 3 && l_ax > 0 && l_ay > 0) l_cost = l_metrics[2];
-          else continue;
+          if (l_ax + l_ay == 1)
+            l_cost = l_metrics[0];
+          else if (l_ax == 1 && l_ay == 1)
+            l_cost = l_metrics[1];
+          else if (l_ax + l_ay == 3 && l_ax > 0 && l_ay > 0)
+            l_cost = l_metrics[2];
+          else
+            continue;
           const int l_x = l_i % l_w + l_dx, l_y = l_i / l_w + l_dy;
           if (l_x < 0 || l_y < 0 || l_x >= l_w || l_y >= l_h) continue;
           const int l_j = l_y * l_w + l_x;

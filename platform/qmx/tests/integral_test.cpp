@@ -17,18 +17,22 @@ struct Integrals {
   std::vector<Ipp32f> m_sum;
   std::vector<Ipp64f> m_sqr;
   Integrals(int i_w, int i_h)
-      : m_w(i_w + 1), m_h(i_h + 1), m_step((i_w + 3) * 4), m_sqrStep((i_w + 2) * 8),
-        m_sum((size_t)(i_w + 3) * (i_h + 1)), m_sqr((size_t)(i_w + 2) * (i_h + 1)) {}
+      : m_w(i_w + 1),
+        m_h(i_h + 1),
+        m_step((i_w + 3) * 4),
+        m_sqrStep((i_w + 2) * 8),
+        m_sum((size_t)(i_w + 3) * (i_h + 1)),
+        m_sqr((size_t)(i_w + 2) * (i_h + 1)) {}
   Ipp32f sum(int i_x, int i_y) const { return m_sum[(size_t)i_y * (m_step / 4) + i_x]; }
   Ipp64f sqr(int i_x, int i_y) const { return m_sqr[(size_t)i_y * (m_sqrStep / 8) + i_x]; }
 };
 
 Integrals Compute(const Image& i_img, Ipp32f i_val, Ipp64f i_valSqr) {
   Integrals l_i(i_img.m_w, i_img.m_h);
-  EXPECT_EQ(ippiSqrIntegral_8u32f64f_C1R(i_img.data(), i_img.m_step, l_i.m_sum.data(), l_i.m_step,
-                                         l_i.m_sqr.data(), l_i.m_sqrStep, i_img.size(), i_val,
-                                         i_valSqr),
-            ippStsNoErr);
+  EXPECT_EQ(
+      ippiSqrIntegral_8u32f64f_C1R(i_img.data(), i_img.m_step, l_i.m_sum.data(), l_i.m_step,
+                                   l_i.m_sqr.data(), l_i.m_sqrStep, i_img.size(), i_val, i_valSqr),
+      ippStsNoErr);
   return l_i;
 }
 
@@ -64,9 +68,9 @@ TEST(QmxIntegral, EachEntryIsTheRoundedExactSum) {
 #ifdef QMX_TEST_WITH_OPENCV
     if (l_c.val == 0.0f && l_c.valSqr == 0.0) {
       cv::Mat l_sum, l_sqsum;
-      cv::integral(cv::Mat(l_c.h, l_c.w, CV_8UC1, const_cast<Ipp8u*>(l_img.data()),
-                           (size_t)l_img.m_step),
-                   l_sum, l_sqsum, CV_64F, CV_64F);
+      cv::integral(
+          cv::Mat(l_c.h, l_c.w, CV_8UC1, const_cast<Ipp8u*>(l_img.data()), (size_t)l_img.m_step),
+          l_sum, l_sqsum, CV_64F, CV_64F);
       int l_cvBad = 0;
       for (int l_y = 0; l_y <= l_c.h; ++l_y)
         for (int l_x = 0; l_x <= l_c.w; ++l_x)
@@ -89,9 +93,8 @@ TEST(QmxIntegral, RectStdDevIsThePopulationDeviationOfTheWindow) {
     const int l_dw = l_w - l_c.rect.x - l_c.rect.width + 1;
     const int l_dh = l_h - l_c.rect.y - l_c.rect.height + 1;
     std::vector<Ipp32f> l_dst((size_t)l_dw * l_dh);
-    ASSERT_EQ(ippiRectStdDev_32f_C1R(l_i.m_sum.data(), l_i.m_step, l_i.m_sqr.data(),
-                                     l_i.m_sqrStep, l_dst.data(), l_dw * 4, IppiSize{l_dw, l_dh},
-                                     l_c.rect),
+    ASSERT_EQ(ippiRectStdDev_32f_C1R(l_i.m_sum.data(), l_i.m_step, l_i.m_sqr.data(), l_i.m_sqrStep,
+                                     l_dst.data(), l_dw * 4, IppiSize{l_dw, l_dh}, l_c.rect),
               ippStsNoErr);
     for (int l_y = 0; l_y < l_dh; ++l_y)
       for (int l_x = 0; l_x < l_dw; ++l_x) {

@@ -39,8 +39,8 @@ TEST(QmxMemory, RefusesSizesItCannotServe) {
 TEST(QmxMemory, CopyMovesOnlyTheRegion) {
   qmx_test::Image l_src = qmx_test::RandomImage(9, 6, 1);
   qmx_test::Image l_dst(12, 6, 5, 0xAA);
-  ASSERT_EQ(ippiCopy_8u_C1R(l_src.data() + l_src.m_step + 2, l_src.m_step,
-                            l_dst.data() + 1, l_dst.m_step, IppiSize{4, 3}),
+  ASSERT_EQ(ippiCopy_8u_C1R(l_src.data() + l_src.m_step + 2, l_src.m_step, l_dst.data() + 1,
+                            l_dst.m_step, IppiSize{4, 3}),
             ippStsNoErr);
   for (int l_y = 0; l_y < 6; ++l_y)
     for (int l_x = 0; l_x < 12; ++l_x) {

@@ -34,7 +34,9 @@ inline Image RandomImage(int i_w, int i_h, unsigned i_seed, int i_lo = 0, int i_
   return l_img;
 }
 
-inline int ClampI(int i_v, int i_lo, int i_hi) { return i_v < i_lo ? i_lo : (i_v > i_hi ? i_hi : i_v); }
+inline int ClampI(int i_v, int i_lo, int i_hi) {
+  return i_v < i_lo ? i_lo : (i_v > i_hi ? i_hi : i_v);
+}
 
 // The cubic through the four nodes -1, 0, 1, 2 evaluated at t, by Lagrange's formula.
 inline double LagrangeWeight(int i_k, double i_t) {

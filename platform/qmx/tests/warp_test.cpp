@@ -15,8 +15,12 @@ namespace {
 struct Maps {
   int m_w, m_h, m_step;
   std::vector<float> m_x, m_y;
-  Maps(int i_w, int i_h) : m_w(i_w), m_h(i_h), m_step((i_w + 2) * 4),
-                           m_x((size_t)(i_w + 2) * i_h), m_y((size_t)(i_w + 2) * i_h) {}
+  Maps(int i_w, int i_h)
+      : m_w(i_w),
+        m_h(i_h),
+        m_step((i_w + 2) * 4),
+        m_x((size_t)(i_w + 2) * i_h),
+        m_y((size_t)(i_w + 2) * i_h) {}
   float& x(int i_c, int i_r) { return m_x[(size_t)i_r * (m_w + 2) + i_c]; }
   float& y(int i_c, int i_r) { return m_y[(size_t)i_r * (m_w + 2) + i_c]; }
 };
@@ -40,7 +44,7 @@ TEST(QmxRemap, MatchesReferenceAndLeavesPointsOutsideTheRegionAlone) {
       l_maps.y(l_c, l_r) = l_r < 15 ? l_iy(l_rng) : l_uy(l_rng);
     }
   // The region's exact edges, and points just inside the last column and row.
-  const float l_edges[][2] = {{2.0f, 1.0f}, {19.0f, 14.0f}, {18.9999f, 13.9999f},
+  const float l_edges[][2] = {{2.0f, 1.0f},     {19.0f, 14.0f},  {18.9999f, 13.9999f},
                               {19.0001f, 5.0f}, {1.9999f, 5.0f}, {5.0f, 14.0001f}};
   for (int l_i = 0; l_i < 6; ++l_i) {
     l_maps.x(l_i, 0) = l_edges[l_i][0];
@@ -66,7 +70,8 @@ TEST(QmxRemap, MatchesReferenceAndLeavesPointsOutsideTheRegionAlone) {
         const double l_ref = l_mode == IPPI_INTER_CUBIC
                                  ? CubicAt(l_src, l_x, l_y, 2, 1, l_x1, l_y1)
                                  : qmx_test::LinearAt(l_src, l_x, l_y, l_x1, l_y1);
-        EXPECT_NEAR(l_dst.at(l_c, l_r), Saturated(l_ref), 1) << l_mode << " at " << l_x << "," << l_y;
+        EXPECT_NEAR(l_dst.at(l_c, l_r), Saturated(l_ref), 1)
+            << l_mode << " at " << l_x << "," << l_y;
       }
     EXPECT_GT(l_inside, 600);
     // Pixel by pixel (one-pixel maps take the scalar path) the result is the same, bit for bit.
@@ -74,10 +79,10 @@ TEST(QmxRemap, MatchesReferenceAndLeavesPointsOutsideTheRegionAlone) {
     for (int l_r = 0; l_r < 30; ++l_r)
       for (int l_c = 0; l_c < 40; ++l_c) {
         Ipp8u l_one = kUntouched;
-        ASSERT_EQ(ippiRemap_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi,
-                                   &l_maps.x(l_c, l_r), 4, &l_maps.y(l_c, l_r), 4, &l_one, 1,
-                                   IppiSize{1, 1}, l_mode),
-                  ippStsNoErr);
+        ASSERT_EQ(
+            ippiRemap_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi, &l_maps.x(l_c, l_r),
+                             4, &l_maps.y(l_c, l_r), 4, &l_one, 1, IppiSize{1, 1}, l_mode),
+            ippStsNoErr);
         l_differ += l_one != l_dst.at(l_c, l_r);
       }
     EXPECT_EQ(l_differ, 0);
@@ -92,8 +97,8 @@ TEST(QmxRemap, PointJustBelowTheLastPixelReadsNothingPastTheImage) {
     for (int l_x = 0; l_x < 10; ++l_x) l_tight.at(l_x, l_y) = l_src.at(l_x, l_y);
   const float l_mx[3] = {8.9999f, 9.0f, 0.0f}, l_my[3] = {8.9999f, 9.0f, 0.0f};
   Ipp8u l_out[3] = {0, 0, 0};
-  ASSERT_EQ(ippiRemap_8u_C1R(l_tight.data(), l_tight.size(), 10, IppiRect{0, 0, 10, 10}, l_mx,
-                             12, l_my, 12, l_out, 3, IppiSize{3, 1}, IPPI_INTER_CUBIC),
+  ASSERT_EQ(ippiRemap_8u_C1R(l_tight.data(), l_tight.size(), 10, IppiRect{0, 0, 10, 10}, l_mx, 12,
+                             l_my, 12, l_out, 3, IppiSize{3, 1}, IPPI_INTER_CUBIC),
             ippStsNoErr);
   for (int l_i = 0; l_i < 3; ++l_i)
     EXPECT_NEAR(l_out[l_i], Saturated(CubicAt(l_tight, l_mx[l_i], l_my[l_i], 0, 0, 9, 9)), 1);
@@ -105,8 +110,7 @@ TEST(QmxRemap, CubicReproducesACubicImage) {
   // Integer-valued at the pixels, cubic along each axis: the interpolation must give the
   // polynomial back between the pixels, up to the final rounding.
   auto l_f = [](double i_x, double i_y) {
-    return 10 + i_x + 2 * i_y + i_x * (i_x - 1) / 2 + i_y * (i_y - 1) * (i_y - 2) / 6 +
-           i_x * i_y;
+    return 10 + i_x + 2 * i_y + i_x * (i_x - 1) / 2 + i_y * (i_y - 1) * (i_y - 2) / 6 + i_x * i_y;
   };
   Image l_src(10, 10);
   for (int l_y = 0; l_y < 10; ++l_y)
@@ -139,10 +143,10 @@ TEST(QmxRemap, RefusesBadArguments) {
   EXPECT_NE(ippiRemap_8u_C1R(l_img.data(), l_img.size(), 8, l_roi, nullptr, 32, l_map, 32,
                              l_img.data(), l_img.m_step, IppiSize{8, 8}, IPPI_INTER_CUBIC),
             ippStsNoErr);
-  EXPECT_NE(ippiRemap_8u_C1R(l_img.data(), l_img.size(), 8, IppiRect{20, 20, 4, 4}, l_map, 32,
-                             l_map, 32, l_img.data(), l_img.m_step, IppiSize{8, 8},
-                             IPPI_INTER_CUBIC),
-            ippStsNoErr);
+  EXPECT_NE(
+      ippiRemap_8u_C1R(l_img.data(), l_img.size(), 8, IppiRect{20, 20, 4, 4}, l_map, 32, l_map, 32,
+                       l_img.data(), l_img.m_step, IppiSize{8, 8}, IPPI_INTER_CUBIC),
+      ippStsNoErr);
   EXPECT_NE(ippiRemap_8u_C1R(l_img.data(), l_img.size(), 8, l_roi, l_map, 31, l_map, 32,
                              l_img.data(), l_img.m_step, IppiSize{8, 8}, IPPI_INTER_CUBIC),
             ippStsNoErr);
@@ -204,10 +208,10 @@ TEST(QmxWarpPerspective, SamplesInsideTheRegionAndKeepsTheRest) {
   for (const auto& l_m : l_cases) {
     Image l_dst(45, 35, 2, kUntouched);
     const IppiRect l_dstRoi = {2, 1, 40, 32};
-    ASSERT_EQ(ippiWarpPerspectiveBack_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi,
-                                             l_dst.data(), l_dst.m_step, l_dstRoi, l_m,
-                                             IPPI_INTER_CUBIC),
-              ippStsNoErr);
+    ASSERT_EQ(
+        ippiWarpPerspectiveBack_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi,
+                                       l_dst.data(), l_dst.m_step, l_dstRoi, l_m, IPPI_INTER_CUBIC),
+        ippStsNoErr);
     int l_bad = 0;
     for (int l_y = 0; l_y < 35; ++l_y)
       for (int l_x = 0; l_x < 45; ++l_x) {

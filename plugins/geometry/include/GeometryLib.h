@@ -85,8 +85,8 @@ void GeometryLib_FoldOffsets(const GeometryModel* i_model, GeometryModel* o_fold
 // o_R maps (u, v) as i_H maps (u - a, v - b).
 void GeometryLib_ShiftInput(const double i_H[9], double i_a, double i_b, double o_R[9]);
 // o_R's mapped point is i_H's scaled by (sx, sy) about (cx, cy).
-void GeometryLib_ScaleAbout(const double i_H[9], double i_sx, double i_sy, double i_cx,
-                            double i_cy, double o_R[9]);
+void GeometryLib_ScaleAbout(const double i_H[9], double i_sx, double i_sy, double i_cx, double i_cy,
+                            double o_R[9]);
 void GeometryLib_GetOffsets(const GeometryModel* i_model, int* o_offsetX, int* o_offsetY);
 
 // Raw bounding box of the border of the output rectangle (x, y, w, h) under the folded model,

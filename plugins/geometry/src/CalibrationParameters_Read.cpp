@@ -59,8 +59,8 @@ int CalibrationParameters_Unpack(const BDS_Buffer* i_block, BDS_Buffer* o_payloa
   }
   if (i_block == nullptr || o_payload == nullptr) return CALIBRATION_ERR_MAGIC;
   uint16_t l_length = 0;
-  const int l_rc =
-      CalibrationParameters_CheckGeometry(i_block->m_data, CALIBRATION_CHECK_FROM_LENGTH, &l_length);
+  const int l_rc = CalibrationParameters_CheckGeometry(i_block->m_data,
+                                                       CALIBRATION_CHECK_FROM_LENGTH, &l_length);
   if (l_rc != 0) return l_rc;
   unsigned char* l_payload = (unsigned char*)malloc(l_length);
   if (l_payload == nullptr) return CALIBRATION_ERR_PAYLOAD_LENGTH;
@@ -79,7 +79,8 @@ int CalibrationParameters_ReadBlackImageRecord(const unsigned char* i_block, int
   const int l_length1 = Signed16(i_block + CALIB_OFF_RECORD1 + 2);
   const int l_at = CALIB_OFF_PAYLOAD1 + l_length1;
   // Record 2's header and size fields must lie inside the block before they are read.
-  if (l_length1 < 0 || l_at + CALIB_RECORD_HEADER + CALIB_BLACK_HEADER > CALIBRATION_PARAMETERS_SIZE)
+  if (l_length1 < 0 ||
+      l_at + CALIB_RECORD_HEADER + CALIB_BLACK_HEADER > CALIBRATION_PARAMETERS_SIZE)
     return CALIBRATION_ERR_RECORD_LENGTH;
   const int16_t l_length2 = Signed16(i_block + l_at + 2);
   const int16_t l_recordSize = (int16_t)(l_length2 + CALIB_RECORD_HEADER);

@@ -6,15 +6,14 @@
 
 namespace {
 
-IppStatus RemapWith(const BDS_Image* i_raw, const float* i_xMap,
-                    const float* i_yMap, int i_mapStep, Ipp8u* o_dst, int i_dstStep,
-                    IppiSize i_dstSize) {
+IppStatus RemapWith(const BDS_Image* i_raw, const float* i_xMap, const float* i_yMap, int i_mapStep,
+                    Ipp8u* o_dst, int i_dstStep, IppiSize i_dstSize) {
   const int l_rw = (int)i_raw->m_width;
   const int l_rh = (int)i_raw->m_height;
   const IppiSize l_srcSize = {l_rw, l_rh};
   const IppiRect l_srcRoi = {0, 0, l_rw, l_rh};
-  return ippiRemap_8u_C1R(i_raw->m_imageData, l_srcSize, l_rw, l_srcRoi, i_xMap, i_mapStep,
-                          i_yMap, i_mapStep, o_dst, i_dstStep, i_dstSize, IPPI_INTER_CUBIC);
+  return ippiRemap_8u_C1R(i_raw->m_imageData, l_srcSize, l_rw, l_srcRoi, i_xMap, i_mapStep, i_yMap,
+                          i_mapStep, o_dst, i_dstStep, i_dstSize, IPPI_INTER_CUBIC);
 }
 
 }  // namespace
@@ -42,8 +41,8 @@ int GeometryLib_CorrectImage(GeometryCorrector** io_corrector, const BDS_Image* 
 
   IppStatus l_status;
   if (i_factor == 1) {
-    l_status = RemapWith(i_raw, l_c->m_xMap, l_c->m_yMap, l_c->m_fullStep,
-                         io_output->m_imageData, l_dw, l_dstSize);
+    l_status = RemapWith(i_raw, l_c->m_xMap, l_c->m_yMap, l_c->m_fullStep, io_output->m_imageData,
+                         l_dw, l_dstSize);
   } else if (i_factor == 2) {
     l_status = RemapWith(i_raw, l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep,
                          io_output->m_imageData, l_dw, l_dstSize);
@@ -55,8 +54,8 @@ int GeometryLib_CorrectImage(GeometryCorrector** io_corrector, const BDS_Image* 
     int l_tmpStep = 0;
     Ipp8u* l_tmp = ippiMalloc_8u_C1(l_halfSize.width, l_halfSize.height, &l_tmpStep);
     if (l_tmp == nullptr) return GEOMETRY_ERR_RESOURCE;
-    l_status = RemapWith(i_raw, l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep, l_tmp,
-                         l_tmpStep, l_halfSize);
+    l_status = RemapWith(i_raw, l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep, l_tmp, l_tmpStep,
+                         l_halfSize);
     if (l_status == ippStsNoErr) {
       const IppiRect l_roi = {0, 0, l_halfSize.width, l_halfSize.height};
       const double l_scale = 2.0 / (double)i_factor;

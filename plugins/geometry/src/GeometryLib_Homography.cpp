@@ -30,8 +30,8 @@ void GeometryLib_ShiftInput(const double i_H[9], double i_a, double i_b, double 
   memcpy(o_R, l_R, sizeof l_R);
 }
 
-void GeometryLib_ScaleAbout(const double i_H[9], double i_sx, double i_sy, double i_cx,
-                            double i_cy, double o_R[9]) {
+void GeometryLib_ScaleAbout(const double i_H[9], double i_sx, double i_sy, double i_cx, double i_cy,
+                            double o_R[9]) {
   double l_R[9];
   for (int l_c = 0; l_c < 3; ++l_c) {
     l_R[l_c] = i_sx * i_H[l_c] + (1.0 - i_sx) * i_cx * i_H[6 + l_c];

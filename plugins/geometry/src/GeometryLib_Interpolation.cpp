@@ -24,8 +24,8 @@ const int GeometryLib_BicubicWeights[16][16] = {
 
 double GeometryLib_Bilinear(double i_a, double i_b, double i_c, double i_d, double i_fx,
                             double i_fy) {
-  return (1.0 - i_fx) * (1.0 - i_fy) * i_a + i_fx * (1.0 - i_fy) * i_b +
-         (1.0 - i_fx) * i_fy * i_c + i_fx * i_fy * i_d;
+  return (1.0 - i_fx) * (1.0 - i_fy) * i_a + i_fx * (1.0 - i_fy) * i_b + (1.0 - i_fx) * i_fy * i_c +
+         i_fx * i_fy * i_d;
 }
 
 double GeometryLib_Power(double i_x, int i_e) {

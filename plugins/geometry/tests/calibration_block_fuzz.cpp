@@ -13,7 +13,8 @@ namespace {
 
 std::vector<unsigned char> ValidBlock() {
   std::vector<unsigned char> l_block(CALIBRATION_PARAMETERS_SIZE);
-  GeometryModel l_model = {{0.0, 1.3, 40.0, -1.85, 0.0, 120.0, 0.0, 0.0, 1.0}, 1e-3, 0.0, 0, 0, 64, 128};
+  GeometryModel l_model = {
+      {0.0, 1.3, 40.0, -1.85, 0.0, 120.0, 0.0, 0.0, 1.0}, 1e-3, 0.0, 0, 0, 64, 128};
   unsigned char l_bytes[GEOMETRY_MODEL_SIZE];
   GeometryLib_PackModel(&l_model, l_bytes);
   CalibrationParameters_Init(l_block.data());

@@ -29,7 +29,8 @@ Block Standard(uint16_t i_w = 1600, uint16_t i_h = 1500) {
   Block l_b(CALIBRATION_PARAMETERS_SIZE, 0xCC);
   EXPECT_EQ(CalibrationParameters_Init(l_b.data()), 0);
   geometry_test::ModelBytes l_model(geometry_test::ScannerLike());
-  EXPECT_EQ(CalibrationParameters_WriteGeometry(l_b.data(), l_model.m_bytes, GEOMETRY_MODEL_SIZE), 0);
+  EXPECT_EQ(CalibrationParameters_WriteGeometry(l_b.data(), l_model.m_bytes, GEOMETRY_MODEL_SIZE),
+            0);
   const std::vector<unsigned char> l_grid = Grid(i_w, i_h);
   EXPECT_EQ(CalibrationParameters_AppendBlackImage(l_b.data(), i_w, i_h, l_grid.data()), 0);
   return l_b;
@@ -51,7 +52,8 @@ Reads ReadAll(Block& io_b) {
   } else {
     EXPECT_EQ(l_out.m_data, nullptr);  // a refusal hands out nothing
   }
-  l_r.m_endField = CalibrationParameters_CheckGeometry(io_b.data(), CALIBRATION_CHECK_FROM_END_FIELD, nullptr);
+  l_r.m_endField =
+      CalibrationParameters_CheckGeometry(io_b.data(), CALIBRATION_CHECK_FROM_END_FIELD, nullptr);
   int l_w = 0, l_h = 0;
   unsigned l_len = 0;
   std::vector<unsigned char> l_grid(CALIBRATION_PARAMETERS_SIZE);
@@ -127,7 +129,10 @@ TEST(GeometryCalibrationBlock, AppendingTheBlackImageLeavesRecordOneAsItWas) {
 TEST(GeometryCalibrationBlock, GridSizeRoundsUpToWholeBlocks) {
   struct Case {
     uint16_t w, h, gw, gh;
-  } l_cases[] = {{32, 16, 1, 1}, {33, 17, 2, 2}, {1600, 1500, 50, 94}, {1, 1, 1, 1},
+  } l_cases[] = {{32, 16, 1, 1},
+                 {33, 17, 2, 2},
+                 {1600, 1500, 50, 94},
+                 {1, 1, 1, 1},
                  {65535, 65535, 2048, 4096}};
   for (const Case& l_c : l_cases) {
     uint16_t l_gw, l_gh;
@@ -203,7 +208,8 @@ TEST(GeometryCalibrationBlock, WriterRefusesWhatDoesNotFit) {
   EXPECT_EQ(CalibrationParameters_AppendBlackImage(l_b.data(), 32 * 17, 16 * 787, l_grid.data()),
             CALIBRATION_ERR_NO_ROOM);
   EXPECT_EQ(l_b, l_before);
-  ASSERT_EQ(CalibrationParameters_AppendBlackImage(l_b.data(), 32 * 147, 16 * 91, l_grid.data()), 0);
+  ASSERT_EQ(CalibrationParameters_AppendBlackImage(l_b.data(), 32 * 147, 16 * 91, l_grid.data()),
+            0);
   EXPECT_EQ(ReadAll(l_b).m_black, 0);
   EXPECT_EQ(CalibrationParameters_WriteGeometry(l_b.data(), l_grid.data(), 13491),
             CALIBRATION_ERR_NO_ROOM);

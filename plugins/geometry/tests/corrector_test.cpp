@@ -25,7 +25,9 @@ struct Frame {
     m_img.m_imageNumber = 42;
     m_img.m_imageData = m_px.data();
   }
-  unsigned char at(unsigned i_x, unsigned i_y) const { return m_px[(size_t)i_y * m_img.m_width + i_x]; }
+  unsigned char at(unsigned i_x, unsigned i_y) const {
+    return m_px[(size_t)i_y * m_img.m_width + i_x];
+  }
 };
 
 Frame RandomFrame(unsigned i_w, unsigned i_h, unsigned i_seed) {
@@ -143,7 +145,8 @@ TEST(GeometryCorrector, PureTranslationGivesTheRawCrop) {
   EXPECT_EQ(l_o.m_imageNumber, 42u);
   for (unsigned l_i = 0; l_i < 36; ++l_i)
     for (unsigned l_j = 0; l_j < 48; ++l_j)
-      ASSERT_EQ(l_dst.at(l_j, l_i), l_in.at(l_j + 2 + l_tx - 7, l_i + 4 + l_ty - 3)) << l_j << "," << l_i;
+      ASSERT_EQ(l_dst.at(l_j, l_i), l_in.at(l_j + 2 + l_tx - 7, l_i + 4 + l_ty - 3))
+          << l_j << "," << l_i;
 }
 
 TEST(GeometryCorrector, MapsAreClampedOnePixelInsideTheRawArea) {

@@ -112,7 +112,7 @@ TEST(GeometryPointModel, SerialisedLayoutIsLittleEndianFieldByField) {
   const GeometryModel l_m = ScannerLike();
   unsigned char l_bytes[GEOMETRY_MODEL_SIZE];
   GeometryLib_PackModel(&l_m, l_bytes);
-  EXPECT_EQ(l_bytes[88], 3);  // offsetX
+  EXPECT_EQ(l_bytes[88], 3);     // offsetX
   EXPECT_EQ(l_bytes[92], 0xFE);  // offsetY = -2
   EXPECT_EQ(l_bytes[95], 0xFF);
   EXPECT_EQ(l_bytes[96] | (l_bytes[97] << 8), 2000);
@@ -171,7 +171,8 @@ TEST(GeometryBorder, RegionOfInterestEndsInsideTheRawImage) {
     const uint32_t l_raw[2] = {100, 80};
     int16_t l_roi[4] = {-1, -1, -1, -1};
     ASSERT_EQ(GeometryLib_GetROI(&l_b.m_buffer, l_raw, l_c.rect, l_roi), 0);
-    for (int l_i = 0; l_i < 4; ++l_i) EXPECT_EQ(l_roi[l_i], l_c.roi[l_i]) << l_c.tx << " field " << l_i;
+    for (int l_i = 0; l_i < 4; ++l_i)
+      EXPECT_EQ(l_roi[l_i], l_c.roi[l_i]) << l_c.tx << " field " << l_i;
     EXPECT_LE(l_roi[0] + l_roi[2], 100);
     EXPECT_LE(l_roi[1] + l_roi[3], 80);
   }
