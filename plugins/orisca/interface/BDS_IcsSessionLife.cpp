@@ -41,10 +41,12 @@ ICS_API int BDS_ICS_Close27(BDS_IcsSession* io_session) {
     IcsCalibrationLock l_lock(*l_data->m_multiThread);
     l_result = BDS_IcsResult(GeometryLib_Destroy(&l_data->m_geometry), ICS_BASE_GEOMETRY);
     l_data->m_geometry = nullptr;
-    // The flat-field state is the process's: closing any session drops it for all.
+    // The flat-field state and the stored black image are the process's: closing any
+    // session drops them for all.
     GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
     int l_uniformity = BDS_IcsResult(GlobalUniformity_Free(), ICS_BASE_UNIFORMITY);
     if (l_result == 0) l_result = l_uniformity;
+    BDS_IcsReleaseStoredBlack();
   }
   delete l_data->m_multiThread;
   delete l_data;

@@ -81,3 +81,14 @@ inline uint64_t BDS_IcsPixels(const BDS_Image& i_image) {
 
 // Sharpens a normalised image in place (deconvolution reads a copy of the pixels).
 int BDS_IcsSharpen(BDS_Image* io_image);
+
+// The process-wide black image rebuilt from the calibration block (shared by every session,
+// guarded by its own lock).
+// Replaces it with the full-size expansion of record 2 for a white image of i_width x
+// i_height; 0 or a code carrying the flat-field base. On failure no stored image remains.
+int BDS_IcsLoadStoredBlack(const BDS_Buffer* i_block, uint32_t i_width, uint32_t i_height);
+// Runs i_use with the stored image's pixels (null when there is none) and its size.
+int BDS_IcsWithStoredBlack(int (*i_use)(unsigned char* io_pixels, uint32_t i_width,
+                                        uint32_t i_height, void* i_context),
+                           void* i_context);
+void BDS_IcsReleaseStoredBlack(void);
