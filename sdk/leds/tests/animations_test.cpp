@@ -1,0 +1,80 @@
+// LED animations: finger scores and live action to the LED commands sent, in order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "BDS_Devices.h"
+#include "BDS_ReturnCodes.h"
+#include "BDS_SDKLeds.h"
+#include "halcore_test_support.h"
+
+namespace {
+using Animation = std::function<int(int, const BDS_PresenceDetectionResult*)>;
+
+// "LED:state" of every SetLedState command sent, in order.
+std::vector<std::string> ledCommands() {
+  std::vector<std::string> l_leds;
+  for (const std::string& l_call : fake_cablet::calls()) {
+    unsigned l_led, l_colour, l_lighting;
+    if (sscanf(l_call.c_str(), "ilv 20 03 %x %x %x", &l_led, &l_colour, &l_lighting) != 3) continue;
+    l_leds.push_back(std::to_string(l_led) + ":" + std::to_string(l_colour << 2 | l_lighting));
+  }
+  return l_leds;
+}
+
+std::vector<std::string> animate(const Animation& i_animation, std::vector<int> i_scores) {
+  BDS_PresenceDetectionResult l_result = {};
+  for (int i = 0; i < 4; i++) l_result.m_fingerScore[i] = i_scores[i];
+  fake_cablet::clearCalls();
+  i_animation(0, &l_result);
+  return ledCommands();
+}
+
+class Animations : public testing::Test {
+ protected:
+  void SetUp() override { fake_cablet::reset(fake_cablet::Scanner()); }
+};
+
+TEST_F(Animations, ScoreGivesTheLedState) {
+  const struct {
+    int m_score;
+    unsigned m_state;
+  } l_cases[] = {{-5, 0}, {0, 0}, {1, 1}, {24, 1}, {25, 9}, {42, 9}, {43, 5}, {100, 5}};
+  for (const auto& l_case : l_cases) EXPECT_EQ(BDS_LedStateForScore(l_case.m_score), l_case.m_state) << l_case.m_score;
+}
+
+TEST_F(Animations, EachAnimationSendsItsSequence) {
+  const struct {
+    const char* m_name;
+    Animation m_animation;
+    std::vector<int> m_scores;
+    std::vector<std::string> m_commands;
+  } l_cases[] = {
+      {"right hand", BDS_AnimateLeds, {30, 0, 0, 50}, {"11:9", "10:0", "9:0", "8:5"}},
+      {"right hand", BDS_AnimateLeds, {10, 25, 43, -1}, {"11:1", "10:9", "9:5", "8:0"}},
+      {"left hand", BDS_AnimateLedsLeft, {30, 0, 10, 50}, {"3:5", "2:1", "1:0", "0:9"}},
+      {"thumbs", BDS_AnimateLedsThumb, {10, 20, 0, 0}, {"5:1", "6:1", "5:1"}},
+      {"thumbs", BDS_AnimateLedsThumb, {0, 0, 0, 0}, {}},
+      {"thumbs", BDS_AnimateLedsThumb, {0, 30, 0, 0}, {"5:9", "5:9"}},
+      {"thumbs", BDS_AnimateLedsThumb, {0, 0, 50, 0}, {"6:5", "6:5"}},
+      {"thumbs", BDS_AnimateLedsThumb, {0, 0, 50, 10}, {"6:5", "5:5", "6:1"}},
+      {"thumbs", BDS_AnimateLedsThumb, {44, 1, 30, 26}, {"5:5", "6:1", "5:1", "6:9", "5:9", "6:9"}},
+      {"all off", BDS_AnimateLedsAllOff, {50, 50, 50, 50},
+       {"11:0", "10:0", "9:0", "8:0", "3:0", "2:0", "1:0", "0:0", "4:0", "12:0", "5:0", "6:0", "7:0"}},
+  };
+  for (const auto& l_case : l_cases)
+    EXPECT_EQ(animate(l_case.m_animation, l_case.m_scores), l_case.m_commands)
+        << l_case.m_name << " " << testing::PrintToString(l_case.m_scores);
+}
+
+TEST_F(Animations, LeaveAPendingErrorForTheGetter) {
+  g_i_maxDevices = 1;
+  g_s_deviceSessions[0].m_state = BD_OPEN;
+  g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_20;
+  EXPECT_EQ(animate(BDS_AnimateLeds, {50, 50, 50, 50}).size(), 4u);
+  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_MEMORY_ERROR_20);
+  g_s_deviceSessions[0].m_state = BD_CLOSED;
+  g_s_deviceSessions[0].m_pendingError = 0;
+}
+}  // namespace
