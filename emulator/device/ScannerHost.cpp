@@ -47,7 +47,7 @@ int Scanner::hostReset(uint64_t i_generation) {
 
 int Scanner::hostAltSettingCount(uint64_t i_generation) const {
   std::lock_guard<std::mutex> l_lock(m_state->m_lock);
-  if (!m_state->hostCanReach(i_generation) || !m_state->m_firmwareRunning) return 0;
+  if (!m_state->hostCanReach(i_generation) || !m_state->m_enumeratedRunning) return 0;
   return m_state->m_config.m_altSettings;
 }
 
@@ -59,7 +59,7 @@ int Scanner::hostCurrentAltSetting(uint64_t i_generation) const {
 int Scanner::hostSelectAltSetting(uint64_t i_generation, int i_setting) {
   std::lock_guard<std::mutex> l_lock(m_state->m_lock);
   if (!m_state->hostCanReach(i_generation)) return BDS_USB_NO_DEVICE;
-  const int l_count = m_state->m_firmwareRunning ? m_state->m_config.m_altSettings : 0;
+  const int l_count = m_state->m_enumeratedRunning ? m_state->m_config.m_altSettings : 0;
   if (i_setting < 0 || i_setting > l_count) return BDS_USB_ERROR;
   m_state->m_altSetting = i_setting;
   return BDS_USB_OK;
@@ -72,7 +72,7 @@ int Scanner::hostEndpoints(uint64_t i_generation, BDS_UsbEndpoint* o_endpoints,
   BDS_UsbEndpoint l_list[4];
   int l_count = 0;
   l_list[l_count++] = BDS_UsbEndpoint{0x00, BDS_USB_TYPE_CONTROL, 64};
-  if (m_state->m_firmwareRunning) {
+  if (m_state->m_enumeratedRunning) {
     if (m_state->m_config.m_commandEndpoints)
       l_list[l_count++] = BDS_UsbEndpoint{kCommandOut, BDS_USB_TYPE_BULK, 512};
     l_list[l_count++] = BDS_UsbEndpoint{kAnswerIn, BDS_USB_TYPE_BULK, 512};
@@ -89,7 +89,7 @@ int Scanner::hostString(uint64_t i_generation, int i_which, char* o_text, int i_
   std::lock_guard<std::mutex> l_lock(m_state->m_lock);
   o_text[0] = '\0';
   if (!m_state->hostCanReach(i_generation)) return BDS_USB_NO_DEVICE;
-  if (!m_state->m_firmwareRunning) return 0;  // the blank controller has no strings
+  if (!m_state->m_enumeratedRunning) return 0;  // the blank controller has no strings
   const ScannerConfig& l_config = m_state->m_config;
   switch (i_which) {
     case BDS_USB_STRING_MANUFACTURER: copyText(l_config.m_manufacturer, o_text, i_size); break;
@@ -106,7 +106,7 @@ int Scanner::hostBulk(uint64_t i_generation, unsigned char i_address, unsigned c
   ScannerState& l_s = *m_state;
   *o_transferred = 0;
   if (!l_s.hostCanReach(i_generation)) return BDS_USB_NO_DEVICE;
-  if (!l_s.m_firmwareRunning) return BDS_USB_ERROR;
+  if (!l_s.m_enumeratedRunning || !l_s.m_firmwareRunning) return BDS_USB_ERROR;
   if (i_address == kCommandOut && l_s.m_config.m_commandEndpoints) {
     if (l_s.m_stallCommands > 0) {
       --l_s.m_stallCommands;
@@ -202,7 +202,7 @@ int Scanner::hostSubmit(uint64_t i_generation, StreamRequest* io_request) {
   ScannerState& l_s = *m_state;
   if (!l_s.hostCanReach(i_generation)) return BDS_USB_NO_DEVICE;
   const bool l_iso = l_s.m_altSetting > 0;
-  if (!l_s.m_firmwareRunning || io_request->m_address != kStreamIn ||
+  if (!l_s.m_enumeratedRunning || !l_s.m_firmwareRunning || io_request->m_address != kStreamIn ||
       (io_request->m_packets > 0) != l_iso)
     return BDS_USB_ERROR;
   io_request->m_status = BDS_USB_OK;

@@ -43,6 +43,11 @@ void ScannerState::setRunningVersion(uint32_t i_version) {
 }
 
 void ScannerState::identity(uint16_t* o_vendor, uint16_t* o_product) const {
+  *o_vendor = m_enumeratedVendor;
+  *o_product = m_enumeratedProduct;
+}
+
+void ScannerState::bootIdentity(uint16_t* o_vendor, uint16_t* o_product) const {
   if (m_firmwareRunning) {
     *o_vendor = SCANNER_VENDOR_ID;
     *o_product = SCANNER_PRODUCT_ID;
@@ -91,6 +96,8 @@ void ScannerState::powerUp(bool i_renumeration) {
   m_altSetting = 0;
   m_plugged = true;
   ++m_generation;
+  m_enumeratedRunning = m_firmwareRunning;
+  bootIdentity(&m_enumeratedVendor, &m_enumeratedProduct);
 }
 
 void ScannerState::startFirmware() {

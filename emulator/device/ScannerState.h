@@ -50,6 +50,10 @@ struct ScannerState {
 
   // controller
   bool m_firmwareRunning = false;
+  // What the host enumerated: the descriptors stay those of the last arrival on the bus.
+  bool m_enumeratedRunning = false;
+  uint16_t m_enumeratedVendor = 0;
+  uint16_t m_enumeratedProduct = 0;
   bool m_firmwareStored = false;  // boots into its firmware at power-up
   bool m_cpuHeld = false;
   std::vector<unsigned char> m_ram;
@@ -98,7 +102,9 @@ struct ScannerState {
   std::thread m_worker;
 
   // ---- with m_lock held --------------------------------------------------------------------
+  // The identity the host enumerated, and the one the controller would enumerate with now.
   void identity(uint16_t* o_vendor, uint16_t* o_product) const;
+  void bootIdentity(uint16_t* o_vendor, uint16_t* o_product) const;
   bool hostCanReach(uint64_t i_generation) const;
   // Takes the scanner off the bus: queued requests complete with i_status into io_done.
   void leaveBus(std::vector<StreamRequest*>& io_done, int i_status);

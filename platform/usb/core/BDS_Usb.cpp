@@ -34,6 +34,13 @@ void BDS_Usb_FreeList(BDS_UsbDeviceList* i_list) {
   if (i_list) i_list->m_backend->m_freeList(i_list);
 }
 
+int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size) {
+  if (!o_location || i_size <= 0) return BDS_USB_ERROR;
+  o_location[0] = '\0';
+  if (!i_list || i_index < 0 || i_index >= BDS_Usb_ListCount(i_list)) return BDS_USB_NO_DEVICE;
+  return i_list->m_backend->m_listLocation(i_list, i_index, o_location, i_size);
+}
+
 int BDS_Usb_Open(BDS_UsbDeviceList* i_list, int i_index, BDS_UsbDevice** o_device) {
   if (!o_device) return BDS_USB_ERROR;
   *o_device = nullptr;

@@ -8,6 +8,7 @@ struct BDS_UsbBackend {
   int (*m_listDevices)(BDS_UsbDeviceList** o_list);
   int (*m_listCount)(const BDS_UsbDeviceList* i_list);
   void (*m_freeList)(BDS_UsbDeviceList* i_list);
+  int (*m_listLocation)(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size);
   int (*m_open)(BDS_UsbDeviceList* i_list, int i_index, BDS_UsbDevice** o_device);
   void (*m_close)(BDS_UsbDevice* i_device);
   int (*m_reset)(BDS_UsbDevice* i_device);

@@ -2,6 +2,7 @@
 #include "BDS_UsbBackend.h"
 #include "DravikEmulator.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <chrono>
@@ -51,6 +52,12 @@ int listCount(const BDS_UsbDeviceList* i_list) {
 }
 
 void freeList(BDS_UsbDeviceList* i_list) { delete static_cast<EmuList*>(i_list); }
+
+int listLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size) {
+  const Port& l_port = static_cast<const EmuList*>(i_list)->m_ports[(size_t)i_index];
+  const int l_n = snprintf(o_location, (size_t)i_size, "emulated-%p", (const void*)l_port.m_scanner.get());
+  return l_n < 0 ? BDS_USB_ERROR : (l_n < i_size ? l_n : i_size - 1);
+}
 
 int open(BDS_UsbDeviceList* i_list, int i_index, BDS_UsbDevice** o_device) {
   const Port& l_port = static_cast<EmuList*>(i_list)->m_ports[(size_t)i_index];
@@ -240,7 +247,7 @@ void stopPlugNotification() {
 
 const BDS_UsbBackend* backend() {
   static const BDS_UsbBackend l_backend = {
-      listDevices,     listCount,         freeList,          open,           close,
+      listDevices,     listCount,         freeList,          listLocation,      open,           close,
       reset,           isPresent,         getIds,            altSettingCount, currentAltSetting,
       selectAltSetting, getEndpoints,     getString,         bulkTransfer,   controlTransfer,
       transferCreate,  transferSubmit,    transferWait,      transferFinish, abortEndpoint,

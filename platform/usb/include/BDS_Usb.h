@@ -58,6 +58,9 @@ typedef struct BDS_UsbTransfer BDS_UsbTransfer;
 int BDS_Usb_ListDevices(BDS_UsbDeviceList** o_list);
 int BDS_Usb_ListCount(const BDS_UsbDeviceList* i_list);
 void BDS_Usb_FreeList(BDS_UsbDeviceList* i_list);
+// Where entry i_index sits on the bus (the port it is plugged into): stays the same while the
+// device leaves and comes back with another identity. Returns the length, or a failure.
+int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size);
 
 // ---- one device ----------------------------------------------------------------------------
 // Opens entry i_index of the list and claims its interface 0.

@@ -3,6 +3,8 @@
 #include "BDS_UsbLibusbContext.h"
 #include "BDS_UsbLibusbMapping.h"
 
+#include <stdio.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -79,6 +81,17 @@ void freeList(BDS_UsbDeviceList* i_list) {
   LibusbList* l_list = static_cast<LibusbList*>(i_list);
   for (libusb_device* l_device : l_list->m_devices) libusb_unref_device(l_device);
   delete l_list;
+}
+
+int listLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size) {
+  libusb_device* l_usb = static_cast<const LibusbList*>(i_list)->m_devices[(size_t)i_index];
+  uint8_t l_ports[8];
+  const int l_depth = libusb_get_port_numbers(l_usb, l_ports, (int)sizeof(l_ports));
+  if (l_depth < 0) return BDS_UsbLibusb_Result(l_depth);
+  int l_n = snprintf(o_location, (size_t)i_size, "%u", libusb_get_bus_number(l_usb));
+  for (int l_i = 0; l_i < l_depth && l_n > 0 && l_n < i_size; ++l_i)
+    l_n += snprintf(o_location + l_n, (size_t)(i_size - l_n), "-%u", l_ports[l_i]);
+  return l_n < 0 ? BDS_USB_ERROR : (l_n < i_size ? l_n : i_size - 1);
 }
 
 int open(BDS_UsbDeviceList* i_list, int i_index, BDS_UsbDevice** o_device) {
@@ -320,7 +333,7 @@ namespace {
 
 const BDS_UsbBackend* backend() {
   static const BDS_UsbBackend l_backend = {
-      listDevices,      listCount,       freeList,        open,           close,
+      listDevices,      listCount,       freeList,        listLocation,    open,           close,
       reset,            isPresent,       getIds,          altSettingCount, currentAltSetting,
       selectAltSetting, getEndpoints,    getString,       bulkTransfer,   controlTransfer,
       transferCreate,   transferSubmit,  transferWait,    transferFinish, abortEndpoint,

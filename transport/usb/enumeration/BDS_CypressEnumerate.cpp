@@ -10,6 +10,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace {
 
 const uint32_t kMinimumFirmware = 0x020000;
@@ -19,29 +21,53 @@ void closeSlot(CypressDeviceSlot& io_slot) {
   io_slot.m_device = nullptr;
 }
 
-// Opens entry i_index of a fresh device list into io_slot.
-bool openInto(CypressDeviceSlot& io_slot, int i_index) {
+// Opens entry i_index of a fresh device list into io_slot and tells where it is plugged in.
+bool openInto(CypressDeviceSlot& io_slot, int i_index, std::string* o_location) {
   BDS_UsbDeviceList* l_list = nullptr;
   if (BDS_Usb_ListDevices(&l_list) != BDS_USB_OK) return false;
   BDS_UsbDevice* l_device = nullptr;
+  char l_location[128] = "";
   const bool l_opened = i_index < BDS_Usb_ListCount(l_list) &&
+                        BDS_Usb_ListLocation(l_list, i_index, l_location, (int)sizeof(l_location)) >= 0 &&
                         BDS_Usb_Open(l_list, i_index, &l_device) == BDS_USB_OK;
   BDS_Usb_FreeList(l_list);
-  if (l_opened) io_slot.m_device = l_device;
+  if (l_opened) {
+    io_slot.m_device = l_device;
+    *o_location = l_location;
+  }
   return l_opened;
 }
 
-// Renumeration: the device leaves the bus and comes back as index i_index.
-bool renumerate(CypressDeviceSlot& io_slot, int i_index) {
+// Opens the device plugged in at i_location, whatever its place in the list is now: while the
+// renumerated device is away, another one may hold its index.
+bool reopenAt(CypressDeviceSlot& io_slot, const std::string& i_location) {
+  BDS_UsbDeviceList* l_list = nullptr;
+  if (BDS_Usb_ListDevices(&l_list) != BDS_USB_OK) return false;
+  bool l_opened = false;
+  for (int l_i = 0; l_i < BDS_Usb_ListCount(l_list) && !l_opened; ++l_i) {
+    char l_location[128] = "";
+    if (BDS_Usb_ListLocation(l_list, l_i, l_location, (int)sizeof(l_location)) < 0 ||
+        i_location != l_location)
+      continue;
+    BDS_UsbDevice* l_device = nullptr;
+    l_opened = BDS_Usb_Open(l_list, l_i, &l_device) == BDS_USB_OK;
+    if (l_opened) io_slot.m_device = l_device;
+  }
+  BDS_Usb_FreeList(l_list);
+  return l_opened;
+}
+
+// Renumeration: the device leaves the bus and comes back at the same place.
+bool renumerate(CypressDeviceSlot& io_slot, const std::string& i_location) {
   BDS_Usb_ControlTransfer(io_slot.m_device, BDS_USB_VENDOR_OUT, CYPRESS_REQUEST_RENUMERATE, 0, 0,
                           nullptr, 0, BDS_Cablet_Times().m_vendorRequestMs);
   closeSlot(io_slot);
   const BDS_CabletTimes& l_times = BDS_Cablet_Times();
   for (int l_attempt = 0; l_attempt < l_times.m_reopenAttempts; ++l_attempt) {
     usleep(l_times.m_reopenDelayMs * 1000u);
-    if (openInto(io_slot, i_index)) return true;
+    if (reopenAt(io_slot, i_location)) return true;
   }
-  CABLET_LOG(1, "ERROR: device %d did not come back after renumeration.\n", i_index);
+  CABLET_LOG(1, "ERROR: device at %s did not come back after renumeration.\n", i_location.c_str());
   return false;
 }
 
@@ -53,11 +79,11 @@ bool findCommandEndpoints(CypressDeviceSlot& io_slot) {
   return io_slot.m_answerEndpoint >= 0 && io_slot.m_commandEndpoint >= 0;
 }
 
-bool bringUp(CypressDeviceSlot& io_slot, int i_index) {
+bool bringUp(CypressDeviceSlot& io_slot, int i_index, const std::string& i_location) {
   CABLET_LOG(2, "bringing device %d up\n", i_index);
   BDS_Cypress_DownloadFirmware(io_slot.m_device);
-  if (!renumerate(io_slot, i_index)) return false;
-  if (BDS_Cypress_CheckEepromHeader(io_slot.m_device) == 1 && !renumerate(io_slot, i_index))
+  if (!renumerate(io_slot, i_location)) return false;
+  if (BDS_Cypress_CheckEepromHeader(io_slot.m_device) == 1 && !renumerate(io_slot, i_location))
     return false;
   return true;
 }
@@ -110,7 +136,8 @@ int BDS_Cypress_EnumerateDevices(int* o_count, BDS_BiometricDeviceDescriptor* o_
   for (int l_i = 0; l_i < l_count; ++l_i) {
     // The enumeration's own slot: the table's slots belong to the sessions.
     CypressDeviceSlot l_slot;
-    if (!openInto(l_slot, l_i)) continue;
+    std::string l_location;
+    if (!openInto(l_slot, l_i, &l_location)) continue;
     BDS_Usb_Reset(l_slot.m_device);
     unsigned char l_version[3] = {0, 0, 0};
     bool l_current = findCommandEndpoints(l_slot) &&
@@ -120,7 +147,7 @@ int BDS_Cypress_EnumerateDevices(int* o_count, BDS_BiometricDeviceDescriptor* o_
       CABLET_LOG(2, "device %d firmware version %06X\n", l_i, l_number);
       l_current = l_number >= kMinimumFirmware;
     }
-    if (!l_current && !bringUp(l_slot, l_i)) {
+    if (!l_current && !bringUp(l_slot, l_i, l_location)) {
       closeSlot(l_slot);
       return -1;
     }

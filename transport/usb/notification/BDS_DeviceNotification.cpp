@@ -33,6 +33,7 @@ struct NotificationModule {
   std::deque<DeviceNotificationMessage> m_queue;
   bool m_stopRequested = false;
   bool m_pumpStopped = false;
+  bool m_pumpReady = false;  // registered for plug events (or given up)
   std::thread m_pump;
   // The last posted event, which the next one waits for.
   std::mutex m_chainLock;
@@ -60,10 +61,18 @@ void onUsbPlug(int i_event, const char* i_name, void* i_context) {
   postMessage(l_message);
 }
 
+void setPumpReady() {
+  NotificationModule& l_m = module();
+  std::lock_guard<std::mutex> l_lock(l_m.m_queueLock);
+  l_m.m_pumpReady = true;
+  l_m.m_queueChanged.notify_all();
+}
+
 void setPumpStopped() {
   NotificationModule& l_m = module();
   std::lock_guard<std::mutex> l_lock(l_m.m_queueLock);
   l_m.m_pumpStopped = true;
+  l_m.m_pumpReady = true;
   l_m.m_queueChanged.notify_all();
 }
 
@@ -74,6 +83,7 @@ void DeviceNotificationMessagePump() {
     setPumpStopped();
     return;
   }
+  setPumpReady();
   for (;;) {
     DeviceNotificationMessage l_message;
     {
@@ -147,9 +157,13 @@ int StartDeviceNotification(DeviceNotificationCallback i_callback) {
     l_m.m_queue.clear();
     l_m.m_stopRequested = false;
     l_m.m_pumpStopped = false;
+    l_m.m_pumpReady = false;
   }
   l_m.m_started = true;
   l_m.m_pump = std::thread(DeviceNotificationMessagePump);
+  // A plug event that comes after the start is never missed.
+  std::unique_lock<std::mutex> l_queue(l_m.m_queueLock);
+  l_m.m_queueChanged.wait(l_queue, [&] { return l_m.m_pumpReady; });
   return 0;
 }
 

@@ -1,0 +1,62 @@
+// Cablet on the emulated bus: a fresh bus, short waits, and a session whose raw-data callback
+// records every block it is handed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "BDS_Cablet.h"
+#include "BDS_CabletTiming.h"
+#include "BDS_Cypress.h"
+#include "BDS_DeviceSession.h"
+#include "DravikEmulator.h"
+
+namespace cablet_test {
+
+// What the reception thread handed over, block by block.
+struct Capture {
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<std::vector<unsigned char>> m_blocks;
+  std::vector<const unsigned char*> m_pointers;
+  size_t m_bytes = 0;
+  int m_brokenCalls = 0;
+  int m_brokenHandle = -1;
+};
+Capture& capture();
+
+int recordBlock(BDS_DeviceSession* i_session, const unsigned char* i_data, int i_length);
+int recordBroken(int i_handle);
+
+// Waits until i_done() holds (checked under the capture's lock) or i_ms pass.
+template <typename F>
+bool waitFor(F i_done, int i_ms = 5000) {
+  std::unique_lock<std::mutex> l_lock(capture().m_lock);
+  return capture().m_changed.wait_for(l_lock, std::chrono::milliseconds(i_ms), i_done);
+}
+
+class CabletTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A scanner on the bus, unpaced unless the configuration says otherwise.
+  std::shared_ptr<dravik_emulator::Scanner> plug(dravik_emulator::ScannerConfig i_config = {});
+  // The session record Halcore would pass: index 0, the recording callbacks.
+  void initSession(int i_index = 0);
+
+  BDS_DeviceSession m_session{};
+  HANDLE m_purge = nullptr;
+};
+
+// A blank-slate emulated scanner configuration with no pacing.
+dravik_emulator::ScannerConfig fastConfig();
+
+}  // namespace cablet_test
