@@ -1,0 +1,12 @@
+// newRequestId until the XML message model that owns it is in the tree.
+#include "BERListRecords.h"
+
+#include <uuid/uuid.h>
+
+std::string newRequestId() {
+  uuid_t l_uuid;
+  uuid_generate(l_uuid);
+  char l_text[37];
+  uuid_unparse_lower(l_uuid, l_text);
+  return std::string(l_text);
+}

@@ -1,0 +1,49 @@
+// An answer of the video or sample channel. The record bytes are borrowed (usually from a
+// BiometricSample): the answer never frees them, so they must outlive its serialisation.
+#pragma once
+
+#include "BERObject.h"
+#include "BERListRecords.h"
+
+#include <vector>
+
+class BERResponse : public BERObject {
+ public:
+  BERResponse() : BERObject(1) {}
+
+  std::vector<UserFeedbackMessage>& getMessages() { return m_messages; }
+  const std::vector<UserFeedbackMessage>& getMessages() const { return m_messages; }
+  void setMessages(const std::vector<UserFeedbackMessage>& i_messages) { m_messages = i_messages; }
+
+  std::vector<BiometricQuality>& getQualities() { return m_qualities; }
+  const std::vector<BiometricQuality>& getQualities() const { return m_qualities; }
+  void setQualities(const std::vector<BiometricQuality>& i_qualities) { m_qualities = i_qualities; }
+
+  std::vector<BiometricBoundingBox>& getBoundingBoxes() { return m_boundingBoxes; }
+  const std::vector<BiometricBoundingBox>& getBoundingBoxes() const { return m_boundingBoxes; }
+  void setBoundingBoxes(const std::vector<BiometricBoundingBox>& i_boxes) { m_boundingBoxes = i_boxes; }
+
+  int getReturnCode() const { return m_returnCode; }
+  void setReturnCode(int i_returnCode) { m_returnCode = i_returnCode; }
+  int getFailureReason() const { return m_failureReason; }
+  void setFailureReason(int i_failureReason) { m_failureReason = i_failureReason; }
+  int getFormat() const { return m_format; }
+  void setFormat(int i_format) { m_format = i_format; }
+
+  const unsigned char* getData() const { return m_data; }
+  int getDataLength() const { return m_dataLength; }
+  void setData(const unsigned char* i_data, int i_length) {
+    m_data = i_data;
+    m_dataLength = i_length;
+  }
+
+ private:
+  std::vector<UserFeedbackMessage> m_messages;
+  std::vector<BiometricQuality> m_qualities;
+  std::vector<BiometricBoundingBox> m_boundingBoxes;
+  int m_returnCode = 1;     // Success
+  int m_failureReason = 0;  // Success
+  int m_format = 0;         // key of the codec's format table
+  const unsigned char* m_data = nullptr;
+  int m_dataLength = 0;
+};
