@@ -69,10 +69,10 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   int l_result = -1;
   std::thread l_test([&] { l_result = BDS_Autotest(0, &l_settings, &l_report); });
   // Frames 1, 2, 5 and 6 once the test runs.
+  // The context is read only once the callback is seen installed, after the open wrote it.
   ASSERT_TRUE(halcore_test::waitFor([] {
-    const BDS_AutotestState* l_state =
-        static_cast<const BDS_AutotestState*>(g_s_processData[0].m_userContext);
-    return g_s_deviceSessions[0].m_state == BD_OPEN && l_state && l_state->m_running;
+    if (g_s_deviceSessions[0].m_liveCallback != BDS_AutotestCallback) return false;
+    return static_cast<const BDS_AutotestState*>(g_s_processData[0].m_userContext)->m_running == 1;
   }));
   EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, 2);
   std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(32, 24, 1, 2, 0x40);

@@ -56,7 +56,9 @@ TEST(EventRecord, EveryCounterSitsAtItsOffset) {
   const std::vector<Field> l_fields = fillCounters(2);
   BDS_imageRelease(BDS_imageAllocate(16));
   BDS_imageRelease(BDS_imageAllocate(16));
-  BDS_imageAllocate(0xFFFFFFFFFFFFull);  // refused
+  BDS_imageSetAllocatorHook([](size_t) -> void* { return nullptr; });
+  EXPECT_EQ(BDS_imageAllocate(16), nullptr);  // refused
+  BDS_imageSetAllocatorHook(nullptr);
   BDS_ImageCounters l_counters;
   BDS_imageGetCounters(&l_counters);
   BDS_EventRecord l_record;
