@@ -1,0 +1,72 @@
+// libhalcore.so as an application loads it: its exports, its load-time hook and a stand-by
+// cycle on the emulated scanner named by a scenario file.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fstream>
+#include <regex>
+#include <stdio.h>
+
+#include "BDS_ReturnCodes.h"
+#include "test_env.h"
+
+namespace {
+// Every exported function of the library; the exports are C names only.
+std::vector<std::string> exportedFunctions() {
+  std::vector<std::string> l_names;
+  std::string l_command = "nm -D --defined-only " + std::string(HALCORE_LIBRARY);
+  FILE* l_pipe = popen(l_command.c_str(), "r");
+  char l_line[512];
+  while (l_pipe && fgets(l_line, sizeof(l_line), l_pipe)) {
+    char l_type = 0;
+    char l_name[400] = {};
+    if (sscanf(l_line, "%*s %c %399s", &l_type, l_name) == 2 && (l_type == 'T' || l_type == 'W'))
+      l_names.push_back(l_name);
+  }
+  if (l_pipe) pclose(l_pipe);
+  return l_names;
+}
+
+TEST(HalcoreLibrary, ExportsOnlyItsEntryPoints) {
+  std::vector<std::string> l_names = exportedFunctions();
+  ASSERT_FALSE(l_names.empty());
+  const std::regex l_entryPoint("BDS_[A-Za-z_]+|getInterface");
+  for (const std::string& l_name : l_names) EXPECT_TRUE(std::regex_match(l_name, l_entryPoint)) << l_name;
+  for (const char* l_required : {"getInterface", "BDS_OpenBiometricDevice", "BDS_CloseBiometricDevice",
+                                 "BDS_OpenDeviceStandBy", "BDS_StartAcq", "BDS_StopAcq",
+                                 "BDS_SetDeviceMode", "BDS_SetMiscParameters", "BDS_ProcessBitmap"})
+    EXPECT_NE(std::find(l_names.begin(), l_names.end(), l_required), l_names.end()) << l_required;
+}
+
+TEST(HalcoreLibrary, StandByCycleOnTheEmulatedScanner) {
+  const std::string l_scenario = dravik_test::processDir() + "/scanner.txt";
+  std::ofstream(l_scenario) << "sensor = 0xC3\nfps = 60\n";
+  setenv("DRAVIK_USB", "emulated", 1);
+  setenv("DRAVIK_EMULATOR", l_scenario.c_str(), 1);
+  setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+  setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
+  setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
+  void* l_library = dlopen(HALCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(l_library, nullptr) << dlerror();
+  using OpenFunction = int (*)(int, int*, void*);
+  using HandleFunction = int (*)(int);
+  using CountFunction = int (*)(int*);
+  auto l_open = reinterpret_cast<OpenFunction>(dlsym(l_library, "BDS_OpenDeviceStandBy"));
+  auto l_start = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_StartAcq"));
+  auto l_stop = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_StopAcq"));
+  auto l_close = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_CloseDeviceStandBy"));
+  auto l_count = reinterpret_cast<CountFunction>(dlsym(l_library, "BDS_QuantityOfBiometricDevices"));
+  ASSERT_TRUE(l_open && l_start && l_stop && l_close && l_count);
+  int l_handle = -1;
+  for (int l_round = 0; l_round < 3; l_round++) {
+    ASSERT_EQ(l_open(0, &l_handle, nullptr), RC_OK);
+    int l_devices = 0;
+    EXPECT_EQ(l_count(&l_devices), RC_OK);
+    EXPECT_EQ(l_devices, 1);
+    EXPECT_EQ(l_start(l_handle), RC_OK);
+    EXPECT_EQ(l_stop(l_handle), RC_OK);
+    EXPECT_EQ(l_close(l_handle), RC_OK);
+  }
+  // The library stays loaded: threads it started at load may still run.
+}
+}  // namespace
