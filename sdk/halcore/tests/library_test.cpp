@@ -2,16 +2,25 @@
 // cycle on the emulated scanner named by a scenario file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctype.h>
 #include <dlfcn.h>
 #include <fstream>
-#include <regex>
 #include <stdio.h>
 
 #include "BDS_ReturnCodes.h"
 #include "test_env.h"
 
 namespace {
-// Every exported function of the library; the exports are C names only.
+// A C entry point of the SDK: "getInterface" or "BDS_" and letters, digits and underscores.
+bool isEntryPoint(const std::string& i_name) {
+  if (i_name == "getInterface") return true;
+  if (i_name.compare(0, 4, "BDS_") != 0) return false;
+  return std::all_of(i_name.begin(), i_name.end(),
+                     [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Every exported function of the library.
 std::vector<std::string> exportedFunctions() {
   std::vector<std::string> l_names;
   std::string l_command = "nm -D --defined-only " + std::string(HALCORE_LIBRARY);
@@ -30,8 +39,7 @@ std::vector<std::string> exportedFunctions() {
 TEST(HalcoreLibrary, ExportsOnlyItsEntryPoints) {
   std::vector<std::string> l_names = exportedFunctions();
   ASSERT_FALSE(l_names.empty());
-  const std::regex l_entryPoint("BDS_[A-Za-z_]+|getInterface");
-  for (const std::string& l_name : l_names) EXPECT_TRUE(std::regex_match(l_name, l_entryPoint)) << l_name;
+  for (const std::string& l_name : l_names) EXPECT_TRUE(isEntryPoint(l_name)) << l_name;
   for (const char* l_required : {"getInterface", "BDS_OpenBiometricDevice", "BDS_CloseBiometricDevice",
                                  "BDS_OpenDeviceStandBy", "BDS_StartAcq", "BDS_StopAcq",
                                  "BDS_SetDeviceMode", "BDS_SetMiscParameters", "BDS_ProcessBitmap"})
