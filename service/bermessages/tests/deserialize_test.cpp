@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace {
@@ -30,9 +29,15 @@ Bytes request(int i_code, const std::string& i_id = kId) {
 
 Bytes frameRequest() { return request(1); }
 
+// Five groups of 8, 4, 4, 4 and 12 lower-case hexadecimal digits.
 bool isFreshId(const std::string& i_id) {
-  static const std::regex kPattern("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  return std::regex_match(i_id, kPattern);
+  if (i_id.size() != 36) return false;
+  for (size_t l_i = 0; l_i < i_id.size(); ++l_i) {
+    const bool l_hyphen = l_i == 8 || l_i == 13 || l_i == 18 || l_i == 23;
+    const char l_c = i_id[l_i];
+    if (l_hyphen ? l_c != '-' : !((l_c >= '0' && l_c <= '9') || (l_c >= 'a' && l_c <= 'f'))) return false;
+  }
+  return true;
 }
 
 struct Decoded {
