@@ -1,0 +1,90 @@
+// Unplug and replug of the emulated scanner through the real transport's notification.
+#include <gtest/gtest.h>
+
+#include "BDS_Cablet.h"
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
+#include "BDS_SDKCloseBroken.h"
+#include "DravikEmulator.h"
+#include "halcore_test_support.h"
+#include "plug_test_support.h"
+
+using plug_test::Call;
+using plug_test::recorder;
+
+namespace {
+const int g_i_unplugged = 2;
+
+class EmulatedPlug : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
+    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
+    halcore_test::useShortWaits();
+    dravik_emulator::resetBus();
+    dravik_emulator::ScannerConfig l_config;
+    l_config.m_sensorId = SI_SLAP_TOOL;  // opens without calibration
+    l_config.m_framesPerSecond = 60;
+    m_scanner = dravik_emulator::plugScanner(l_config);
+    recorder().reset();
+    g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;
+    g_s_deviceSessions[0].m_removalCallback = plug_test::onRemoval;
+    // What the library's load hook does.
+    ASSERT_EQ(StartDeviceNotification(BDS_DeviceNotificationHandler), 0);
+  }
+  void TearDown() override {
+    StopDeviceNotification();
+    BDS_CloseBiometricDevice(0);
+    g_s_deviceSessions[0].m_arrivalCallback = nullptr;
+    g_s_deviceSessions[0].m_removalCallback = nullptr;
+    dravik_emulator::resetBus();
+  }
+  static bool waitCalls(size_t i_count) {
+    return halcore_test::waitFor([&] { return recorder().calls().size() >= i_count; }, 5000);
+  }
+  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
+  int m_context = 0;
+};
+
+TEST_F(EmulatedPlug, UnplugInStandByClosesThenReplugOpensAgain) {
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, &m_context), RC_OK);
+  m_scanner->unplug();
+  ASSERT_TRUE(waitCalls(1));
+  EXPECT_EQ(recorder().calls()[0], (Call{'r', 0, &m_context, {}}));
+  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+
+  m_scanner->replug();
+  ASSERT_TRUE(waitCalls(2));
+  EXPECT_EQ(recorder().calls()[1].m_kind, 'a');
+  ASSERT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, &m_context), RC_OK);
+  EXPECT_EQ(BDS_CloseDeviceStandBy(l_handle), RC_OK);
+  EXPECT_EQ(recorder().calls().size(), 2u);
+}
+
+TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
+  m_scanner->unplug();
+  // The application learns of it by polling, as the service does, or the stream breaks.
+  ASSERT_TRUE(halcore_test::waitFor([] {
+    return BDS_IsDeviceConnected(0) == g_i_unplugged || g_s_deviceSessions[0].m_state == BD_CLOSED;
+  }, 3000));
+  if (g_s_deviceSessions[0].m_state == BD_OPEN) {
+    for (const Call& l_call : recorder().calls()) EXPECT_NE(l_call.m_kind, 'r') << "before the close";
+  }
+  BDS_CloseBiometricDevice(0);
+  ASSERT_TRUE(halcore_test::waitFor([] {
+    for (const Call& l_call : recorder().calls())
+      if (l_call.m_kind == 'r') return true;
+    return false;
+  }, 5000));
+  for (const Call& l_call : recorder().calls()) EXPECT_EQ(l_call.m_context, &m_context);
+  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+}
+}  // namespace
