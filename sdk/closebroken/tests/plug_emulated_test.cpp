@@ -1,6 +1,8 @@
 // Unplug and replug of the emulated scanner through the real transport's notification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BDS_Cablet.h"
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
@@ -83,7 +85,13 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
       if (l_call.m_kind == 'r') return true;
     return false;
   }, 5000));
-  for (const Call& l_call : recorder().calls()) EXPECT_EQ(l_call.m_context, &m_context);
+  // The stream broke too: the broken-device close reported it (in either order with the
+  // removal, which waits only for the device to be closed).
+  ASSERT_TRUE(waitCalls(2));
+  std::vector<Call> l_calls = recorder().calls();
+  std::sort(l_calls.begin(), l_calls.end(), [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
+  EXPECT_EQ(l_calls, (std::vector<Call>{{'r', 0, &m_context, {}}, {'u', 0, &m_context, {}}}));
+  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_USB_READ_TIMEOUT);
   EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
