@@ -25,8 +25,6 @@ class BERMessages {
   // *o_buffer is null after every failure that follows the argument checks.
   bool serialize(const BERResponse* i_response, unsigned char** o_buffer, int* o_length) const;
 
-  const std::map<int, std::string>& getFormats() const { return m_formats; }
-
   // Values sent on the wire: anything the peer's types cannot hold becomes a neutral code.
   static int mapReturnCode(int i_returnCode);
   static int mapFailureReason(int i_failureReason);

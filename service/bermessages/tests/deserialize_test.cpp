@@ -110,13 +110,15 @@ Bytes withByte(Bytes i_bytes, size_t i_index, unsigned char i_value) {
 
 std::vector<Refusal> refusals() {
   const Bytes l_frame = frameRequest();
-  const std::string l_id35 = kId.substr(0, 35), l_id37 = kId + "0";
+  const std::string l_id35 = kId.substr(0, 35), l_id37 = kId + "0", l_idLong(70000, 'z');
   return {
       {"answer type", withByte(l_frame, 4, 1), 5, kId},
       {"request code 2", withByte(l_frame, 7, 2), 5, kId},
       {"negative request code", withByte(l_frame, 7, 0xff), 5, kId},
       {"35-byte identifier", fromHex("302b020100020101") + Bytes{0x04, 35} + l_id35, 5, l_id35},
       {"37-byte identifier", fromHex("302d020100020101") + Bytes{0x04, 37} + l_id37, 5, l_id37},
+      {"70000-byte identifier", fromHex("308301117b0201000201010483011170") + l_idLong, 5,
+       l_idLong},
       {"empty identifier", fromHex("3008020100020101") + fromHex("0400"), 5, ""},
       {"cut after 20 bytes", Bytes(l_frame.begin(), l_frame.begin() + 20), 4, ""},
       {"only the first byte", Bytes{0x30}, 4, ""},
