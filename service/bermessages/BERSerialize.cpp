@@ -22,9 +22,9 @@ struct AnswerStorage {
   std::vector<ASN1UserFeedbackMessage_t> m_feedbackItems;
   std::vector<ASN1BiometricQuality_t> m_qualityItems;
   std::vector<ASN1BiometricBoundingBox_t> m_boxItems;
-  std::vector<void*> m_feedbackList;
-  std::vector<void*> m_qualityList;
-  std::vector<void*> m_boxList;
+  std::vector<ASN1UserFeedbackMessage_t*> m_feedbackList;
+  std::vector<ASN1BiometricQuality_t*> m_qualityList;
+  std::vector<ASN1BiometricBoundingBox_t*> m_boxList;
   std::deque<long> m_positions;      // optional positions, pointed at; a deque never moves them
   std::deque<OCTET_STRING_t> m_texts;  // descriptions, likewise
 };
@@ -42,11 +42,11 @@ void borrow(OCTET_STRING_t& o_string, const void* i_bytes, size_t i_length) {
 
 // A SEQUENCE OF over our own element storage.
 template <typename List, typename Item>
-void borrowList(List& o_list, std::vector<void*>& io_pointers, std::vector<Item>& io_items) {
+void borrowList(List& o_list, std::vector<Item*>& io_pointers, std::vector<Item>& io_items) {
   io_pointers.clear();
   for (Item& l_item : io_items) io_pointers.push_back(&l_item);
   clear(o_list);
-  o_list.list.array = reinterpret_cast<decltype(o_list.list.array)>(io_pointers.data());
+  o_list.list.array = io_pointers.data();
   o_list.list.count = int(io_pointers.size());
   o_list.list.size = int(io_pointers.size());
 }
