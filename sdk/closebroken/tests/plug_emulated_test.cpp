@@ -14,6 +14,15 @@
 using plug_test::Call;
 using plug_test::recorder;
 
+// The open's exploitation calibration, held until the test lets it end: long enough for a
+// plug event to come while it runs.
+std::atomic<bool> g_b_calibrationMayEnd{true};
+
+extern "C" int BDS_CalibrateDeviceForExploitation(int) {
+  halcore_test::waitFor([] { return g_b_calibrationMayEnd.load(); }, 5000);
+  return RC_OK;
+}
+
 namespace {
 const int g_i_unplugged = 2;
 
@@ -92,6 +101,38 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   std::sort(l_calls.begin(), l_calls.end(), [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
   EXPECT_EQ(l_calls, (std::vector<Call>{{'r', 0, &m_context, {}}, {'u', 0, &m_context, {}}}));
   EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_USB_READ_TIMEOUT);
+  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+}
+
+TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
+  dravik_emulator::ScannerConfig l_config;
+  l_config.m_sensorId = SI_SLAP;  // calibrated at open
+  l_config.m_framesPerSecond = 60;
+  dravik_emulator::resetBus();
+  m_scanner = dravik_emulator::plugScanner(l_config);
+  ASSERT_TRUE(waitCalls(2));  // the swap of scanners: removal, arrival
+  recorder().reset();
+  g_b_calibrationMayEnd = false;
+  std::thread l_open([&] {
+    int l_handle = -1;
+    BDS_OpenBiometricDevice(0, &l_handle, &m_context);
+  });
+  const bool l_calibrating = halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 5000);
+  EXPECT_TRUE(l_calibrating);
+  if (l_calibrating) {
+    m_scanner->unplug();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(recorder().calls().empty()) << "no removal while the calibration runs";
+  }
+  g_b_calibrationMayEnd = true;
+  l_open.join();
+  ASSERT_TRUE(l_calibrating);
+  ASSERT_TRUE(halcore_test::waitFor([] {
+    for (const Call& l_call : recorder().calls())
+      if (l_call.m_kind == 'r') return true;
+    return false;
+  }, 5000));
   EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
