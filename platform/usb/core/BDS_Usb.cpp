@@ -14,9 +14,12 @@ const BDS_UsbBackend* selectBackend() {
   return BDS_UsbLibusb_Backend();
 }
 
-// Plug notification stays on the back-end it was started on.
+// Plug notification listens to both buses: it is often started before DRAVIK_USB is looked at
+// (by a library's load-time hook), and the emulated bus has events only where it is used.
 std::mutex g_m_plugLock;
-const BDS_UsbBackend* g_p_plugBackend = nullptr;
+bool g_b_plugStarted = false;
+bool g_b_plugLibusb = false;
+bool g_b_plugEmulated = false;
 
 }  // namespace
 
@@ -157,18 +160,18 @@ void BDS_Usb_TransferFree(BDS_UsbTransfer* i_transfer) {
 int BDS_Usb_StartPlugNotification(BDS_UsbPlugCallback i_callback, void* i_context) {
   if (!i_callback) return BDS_USB_ERROR;
   std::lock_guard<std::mutex> l_lock(g_m_plugLock);
-  if (g_p_plugBackend) return BDS_USB_BUSY;
-  const BDS_UsbBackend* l_backend = selectBackend();
-  const int l_rc = l_backend->m_startPlugNotification(i_callback, i_context);
-  if (l_rc == BDS_USB_OK) g_p_plugBackend = l_backend;
-  return l_rc;
+  if (g_b_plugStarted) return BDS_USB_BUSY;
+  g_b_plugLibusb = BDS_UsbLibusb_Backend()->m_startPlugNotification(i_callback, i_context) == BDS_USB_OK;
+  g_b_plugEmulated = BDS_UsbEmulated_Backend()->m_startPlugNotification(i_callback, i_context) == BDS_USB_OK;
+  g_b_plugStarted = g_b_plugLibusb || g_b_plugEmulated;
+  return g_b_plugStarted ? BDS_USB_OK : BDS_USB_ERROR;
 }
 
 void BDS_Usb_StopPlugNotification(void) {
   std::lock_guard<std::mutex> l_lock(g_m_plugLock);
-  if (!g_p_plugBackend) return;
-  g_p_plugBackend->m_stopPlugNotification();
-  g_p_plugBackend = nullptr;
+  if (g_b_plugLibusb) BDS_UsbLibusb_Backend()->m_stopPlugNotification();
+  if (g_b_plugEmulated) BDS_UsbEmulated_Backend()->m_stopPlugNotification();
+  g_b_plugStarted = g_b_plugLibusb = g_b_plugEmulated = false;
 }
 
 int BDS_Usb_FormatDeviceName(uint16_t i_vendor, uint16_t i_product, const char* i_instance,

@@ -1,6 +1,6 @@
 // The USB device layer: the operations Cablet needs of a USB access library, behind one flat
-// interface with two back-ends. DRAVIK_USB picks the back-end when a device list is taken or
-// plug notification starts: "libusb" (default, the real bus) or "emulated" (emulator/).
+// interface with two back-ends. DRAVIK_USB picks the back-end each time a device list is taken:
+// "libusb" (default, the real bus) or "emulated" (emulator/). Plug notification listens to both.
 #pragma once
 
 #include <stdint.h>
@@ -111,7 +111,8 @@ int BDS_Usb_AbortEndpoint(BDS_UsbDevice* i_device, unsigned char i_address);
 void BDS_Usb_TransferFree(BDS_UsbTransfer* i_transfer);
 
 // ---- plug notification ---------------------------------------------------------------------
-// i_name has the form \\?\USB#VID_vvvv&PID_pppp#instance#{class} for every USB device.
+// i_name has the form \\?\USB#VID_vvvv&PID_pppp#instance#{class} for every USB device. The
+// callback runs on the back-ends' threads, or on the thread that plugs an emulated scanner.
 typedef void (*BDS_UsbPlugCallback)(int i_event, const char* i_name, void* i_context);
 int BDS_Usb_StartPlugNotification(BDS_UsbPlugCallback i_callback, void* i_context);
 // Returns when no callback runs any more.
