@@ -82,6 +82,11 @@ void Scanner::stallCommands(int i_count) {
   m_state->m_stallCommands = i_count;
 }
 
+void Scanner::failEepromReads(int i_count) {
+  std::lock_guard<std::mutex> l_lock(m_state->m_lock);
+  m_state->m_failEepromReads = i_count;
+}
+
 void Scanner::hangStreamTransfers(int i_count) {
   std::lock_guard<std::mutex> l_lock(m_state->m_lock);
   m_state->m_hangStream = i_count;

@@ -166,7 +166,9 @@ int Scanner::hostControl(uint64_t i_generation, uint8_t i_requestType, uint8_t i
   } else if (l_s.m_firmwareRunning && i_request == 0xA2 && i_value < l_s.m_eeprom.size()) {
     const size_t l_n = (size_t)i_length < l_s.m_eeprom.size() - i_value ? (size_t)i_length
                                                                          : l_s.m_eeprom.size() - i_value;
-    if (i_requestType == BDS_USB_VENDOR_IN) {
+    if (i_requestType == BDS_USB_VENDOR_IN && l_s.m_failEepromReads > 0) {
+      --l_s.m_failEepromReads;
+    } else if (i_requestType == BDS_USB_VENDOR_IN) {
       memcpy(io_data, l_s.m_eeprom.data() + i_value, l_n);
       l_result = (int)l_n;
     } else if (i_requestType == BDS_USB_VENDOR_OUT) {

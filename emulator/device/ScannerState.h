@@ -66,6 +66,7 @@ struct ScannerState {
   // faults
   int m_stallStream = 0;
   int m_stallCommands = 0;
+  int m_failEepromReads = 0;
   int m_hangStream = 0;
   int m_dropAnswers = 0;
   int m_delayAnswers = 0;

@@ -111,6 +111,7 @@ class Scanner {
   // ---- faults ------------------------------------------------------------------------------
   void stallStreamTransfers(int i_count);    // the next stream transfers fail with a stall
   void stallCommands(int i_count);           // the next command frames are refused (stall)
+  void failEepromReads(int i_count);         // the next EEPROM reads are refused (stall)
   void hangStreamTransfers(int i_count);     // the next stream transfers never complete
   void dropAnswers(int i_count);             // the next commands get no answer
   void delayAnswers(int i_delayMs, int i_count);  // ... get it after i_delayMs

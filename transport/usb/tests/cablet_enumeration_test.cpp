@@ -67,6 +67,20 @@ TEST_F(CabletTest, BlankControllerIsBroughtUpRenumeratedAndDescribed) {
   EXPECT_FALSE(BDS_Cypress_IsOpen(0)) << "nothing stays open";
 }
 
+TEST_F(CabletTest, BootHeaderIsWrittenOnlyAfterAWholeReadOfABlankEeprom) {
+  dravik_emulator::ScannerConfig l_config = fastConfig();
+  l_config.m_blank = true;
+  auto l_scanner = plug(l_config);
+  l_scanner->failEepromReads(1);
+  int l_count = 0;
+  BDS_BiometricDeviceDescriptor l_descriptors[8];
+  ASSERT_EQ(BDS_EnumerateBiometricDevices(&l_count, l_descriptors), 0);
+  std::vector<Expected> l_expected = firmwareLoad();
+  l_expected.push_back({0xC0, 0xA2, 0, {}});  // refused: nothing written, no renumeration
+  expectRequests(l_scanner->vendorRequests(), l_expected);
+  EXPECT_EQ(l_scanner->eeprom()[0], 0xFF);
+}
+
 struct VersionCase {
   uint32_t m_version;
   bool m_brought;

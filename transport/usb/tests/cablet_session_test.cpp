@@ -1,6 +1,8 @@
 // Opening and closing sessions: slots, the USB-mode choice, failures.
 #include "cablet_fixture.h"
 
+#include <string.h>
+
 #include <fstream>
 
 #include "BDS_ReturnCodes.h"
@@ -77,6 +79,20 @@ TEST_F(CabletTest, OpenFailuresLeaveTheSlotEmpty) {
   EXPECT_FALSE(BDS_Cypress_IsOpen(1));
   EXPECT_FALSE(g_cypressSlots[1].m_receptionThread.joinable()) << "no thread without a device";
   EXPECT_EQ(BDS_CloseBiometricDeviceSession(1), RC_INVALID_DEVICE_INDEX);
+}
+
+TEST_F(CabletTest, ClosingOneSessionLeavesTheOthersAbleToExchange) {
+  auto l_first = plug(fastConfig());
+  auto l_second = plug(fastConfig());
+  ASSERT_EQ(BDS_OpenAdministrationDeviceSession(0), 0);
+  ASSERT_EQ(BDS_OpenAdministrationDeviceSession(1), 0);
+  ASSERT_EQ(BDS_CloseAdministrationDeviceSession(0), 0);
+  const unsigned char l_autotest[] = {0x70, 0x00};
+  unsigned char l_answer[64];
+  memset(l_answer, 0x2F, sizeof(l_answer));
+  EXPECT_EQ(BDS_ExchangeCommandWithBiometricDevice(1, l_autotest, l_answer), 0);
+  EXPECT_EQ(l_answer[2], 0);
+  EXPECT_EQ(l_second->commands().size(), 1u);
 }
 
 TEST_F(CabletTest, ClosingAScannerThatLeftStillJoinsItsThreadAndEmptiesTheSlot) {

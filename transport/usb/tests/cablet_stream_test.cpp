@@ -79,6 +79,18 @@ TEST_F(CabletTest, BulkBlocksArriveInStreamOrder) {
   EXPECT_EQ(m_session.m_pendingError.load(), 0);
 }
 
+TEST_F(CabletTest, SessionWithoutPurgeEventIsNeverPurged) {
+  smallFrames(plug(fastConfig()));
+  initSession();
+  m_session.m_purgeReceptionEvent = nullptr;  // a poll that fails is not a purge request
+  ASSERT_EQ(BDS_OpenBiometricDeviceSession(0, 0, &m_session), 0);
+  exchange({0x30, 0x00});
+  ASSERT_TRUE(waitFor([] { return capture().m_bytes >= 12 * kFrameBytes; }));
+  exchange({0x31, 0x00});
+  ASSERT_EQ(BDS_Stop_Acquisition(0), 0);
+  expectConsecutive(frameNumbers(allBytes()), 12);
+}
+
 TEST_F(CabletTest, IsochronousPacketsAreHandedOverAtTheirOffsets) {
   dravik_emulator::ScannerConfig l_config = fastConfig();
   l_config.m_serial = "293583634-7";
