@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "BDS_Devices.h"
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKLeds.h"
 #include "halcore_test_support.h"
@@ -76,5 +78,50 @@ TEST_F(Animations, LeaveAPendingErrorForTheGetter) {
   EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_MEMORY_ERROR_20);
   g_s_deviceSessions[0].m_state = BD_CLOSED;
   g_s_deviceSessions[0].m_pendingError = 0;
+  g_i_maxDevices = 0;  // the next open enumerates
+}
+}  // namespace
+
+namespace {
+std::atomic<unsigned char> g_uc_answer{AA_NONE};
+
+int answerAction(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char* io_action, void*) {
+  *io_action = g_uc_answer;
+  return 0;
+}
+
+// Detection frames through the extraction thread: the live callback's action picks the
+// animation of the frame's scores (the fake Orisca scores finger 0 at 40).
+class DetectionAnimation : public testing::Test {
+ protected:
+  void TearDown() override { BDS_CloseBiometricDevice(0); }
+};
+
+TEST_F(DetectionAnimation, LiveActionPicksTheAnimation) {
+  halcore_test::useShortWaits();
+  fake_cablet::reset(halcore_test::smallScanner(SI_SLAP));
+  halcore_test::oriscaControl()->reset();
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
+  g_s_deviceSessions[0].m_liveCallback = answerAction;
+  BDS_SetAcquisitionMode(0, AM_DETECTION);
+  g_s_processData[0].m_detectionSession = 0;
+  const struct {
+    unsigned char m_action;
+    std::vector<std::string> m_commands;
+  } l_cases[] = {
+      {AA_ANIMATE_LEDS, {"11:9", "10:0", "9:0", "8:0"}},
+      {AA_ANIMATE_LEDS_THUMB, {"5:9"}},
+      {AA_ANIMATE_LEDS_LEFT, {"3:0", "2:0", "1:0", "0:9"}},
+      {0xA1, {"3:0", "2:0", "1:0", "0:9"}},
+      {0x17, {"3:0", "2:0", "1:0", "0:9"}},
+      {AA_NONE, {}},
+  };
+  for (const auto& l_case : l_cases) {
+    g_uc_answer = l_case.m_action;
+    fake_cablet::clearCalls();
+    ASSERT_TRUE(halcore_test::feedFrames(32, 24, 1)) << std::hex << +l_case.m_action;
+    EXPECT_EQ(ledCommands(), l_case.m_commands) << std::hex << +l_case.m_action;
+  }
 }
 }  // namespace
