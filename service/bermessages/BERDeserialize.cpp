@@ -1,9 +1,10 @@
-#include "BERLog.h"
-#include "BERMessages.h"
+#include <climits>
 
 #include "ASN1RequestMessage.h"
-
-#include <climits>
+#include "BERLog.h"
+#include "BERMessages.h"
+#include "RequestId.h"
+#include "XMLCodes.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool fitsInt(long i_value) { return i_value >= INT_MIN && i_value <= INT_MAX; }
 BERResponse* newErrorAnswer(const std::string& i_requestId, int i_failureReason) {
   BERResponse* l_answer = new BERResponse();
   l_answer->setRequestId(i_requestId);
-  l_answer->setReturnCode(2);  // Failure
+  l_answer->setReturnCode(RETURN_VALUE_FAILURE);
   l_answer->setFailureReason(i_failureReason);
   return l_answer;
 }
@@ -39,9 +40,8 @@ bool BERMessages::deserialize(const unsigned char* i_data, int i_length, BERObje
 
   bool l_valid = false;
   if (l_result.code != RC_OK) {
-    BER_LOG("=== ERROR deserialize BER message, return = %d size msg = %d \n", int(l_result.code),
-            i_length);
-    *o_object = newErrorAnswer(newRequestId(), 4);  // InvalidRequest_BERError
+    BER_LOG("=== ERROR deserialize BER message, return = %d size msg = %d \n", int(l_result.code), i_length);
+    *o_object = newErrorAnswer(newRequestId(), FAILURE_REASON_BER_ERROR);
   } else {
     const OCTET_STRING_t& l_id = l_message->requestId;
     const std::string l_requestId =
@@ -51,7 +51,7 @@ bool BERMessages::deserialize(const unsigned char* i_data, int i_length, BERObje
     if (asn_check_constraints(&asn_DEF_ASN1RequestMessage, l_message, l_error, &l_errorLength) != 0) {
       BER_LOG("=== ERROR deserialize BER message: message not validated (constaints check): \"%s\"\n",
               l_error);
-      *o_object = newErrorAnswer(l_requestId, 5);  // InvalidRequest_ParameterValueInvalid
+      *o_object = newErrorAnswer(l_requestId, FAILURE_REASON_PARAMETER_VALUE_INVALID);
     } else {
       BERRequest* l_request = new BERRequest();
       l_request->setRequestId(l_requestId);

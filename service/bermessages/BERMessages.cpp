@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "XMLCodes.h"
+
 namespace {
 
 // The generated types finish their set-up in shared tables on first use: run each of them
@@ -31,25 +33,30 @@ void prepareTypes(const BERMessages& i_codec) {
 }  // namespace
 
 BERMessages::BERMessages() {
-  // Keys are the FormatType codes, which start at 0.
-  m_formats[0] = "ISO_IEC_19794_4_2005";
-  m_formats[1] = "ISO_IEC_19794_5_2005";
-  m_formats[2] = "ISO_IEC_19794_6_2005";
+  m_formats[FORMAT_ISO_IEC_19794_4_2005] = "ISO_IEC_19794_4_2005";
+  m_formats[FORMAT_ISO_IEC_19794_5_2005] = "ISO_IEC_19794_5_2005";
+  m_formats[FORMAT_ISO_IEC_19794_6_2005] = "ISO_IEC_19794_6_2005";
   static std::once_flag s_prepared;
   std::call_once(s_prepared, prepareTypes, std::cref(*this));
 }
 
 int BERMessages::mapReturnCode(int i_returnCode) {
-  return i_returnCode >= 0 && i_returnCode <= 2 ? i_returnCode : 0;  // NotUsed
+  return i_returnCode >= RETURN_VALUE_NOT_USED && i_returnCode <= RETURN_VALUE_FAILURE
+             ? i_returnCode
+             : RETURN_VALUE_NOT_USED;
 }
 
 int BERMessages::mapFailureReason(int i_failureReason) {
-  return i_failureReason >= 0 && i_failureReason <= 11 ? i_failureReason : 1;  // InternalError_Unknown
+  return i_failureReason >= FAILURE_REASON_SUCCESS &&
+                 i_failureReason <= FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST
+             ? i_failureReason
+             : FAILURE_REASON_INTERNAL_ERROR_UNKNOWN;
 }
 
 int BERMessages::mapBiometricPosition(int i_position) {
   // Finger codes of the image record only: 11 and 12 stand for nothing, iris and face
   // positions have no place in it.
-  const bool l_finger = (i_position >= 0 && i_position <= 10) || (i_position >= 13 && i_position <= 15);
-  return l_finger ? i_position : 0;  // Unknown
+  const bool l_finger = (i_position >= POSITION_UNKNOWN && i_position <= POSITION_LEFT_LITTLE) ||
+                        (i_position >= POSITION_RIGHT_SLAP && i_position <= POSITION_BOTH_THUMBS);
+  return l_finger ? i_position : int(POSITION_UNKNOWN);
 }

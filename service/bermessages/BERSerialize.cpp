@@ -1,13 +1,13 @@
-#include "BERLog.h"
-#include "BERMessages.h"
-
-#include "ASN1ResponseMessage.h"
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
+
+#include "ASN1ResponseMessage.h"
+#include "BERLog.h"
+#include "BERMessages.h"
+#include "XMLCodes.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct AnswerStorage {
   std::vector<ASN1UserFeedbackMessage_t*> m_feedbackList;
   std::vector<ASN1BiometricQuality_t*> m_qualityList;
   std::vector<ASN1BiometricBoundingBox_t*> m_boxList;
-  std::deque<long> m_positions;      // optional positions, pointed at; a deque never moves them
+  std::deque<long> m_positions;        // optional positions, pointed at; a deque never moves them
   std::deque<OCTET_STRING_t> m_texts;  // descriptions, likewise
 };
 
@@ -54,7 +54,7 @@ void borrowList(List& o_list, std::vector<Item*>& io_pointers, std::vector<Item>
 // Positions 0 (Unknown) are left out of the lists where the member is optional.
 long* optionalPosition(AnswerStorage& io_storage, int i_position) {
   const int l_mapped = BERMessages::mapBiometricPosition(i_position);
-  if (l_mapped == 0) return nullptr;
+  if (l_mapped == POSITION_UNKNOWN) return nullptr;
   io_storage.m_positions.push_back(l_mapped);
   return &io_storage.m_positions.back();
 }
@@ -107,8 +107,7 @@ void addBoxes(AnswerStorage& io_storage, const std::vector<BiometricBoundingBox>
 
 }  // namespace
 
-bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buffer,
-                            int* o_length) const {
+bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buffer, int* o_length) const {
   if (!i_response || !o_buffer || !o_length) return false;
   *o_buffer = nullptr;
   if (i_response->getType() != 1) return false;
@@ -127,8 +126,9 @@ bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buf
   l_message.Return.failureReason = mapFailureReason(i_response->getFailureReason());
 
   const auto l_format = m_formats.find(i_response->getFormat());
-  if (l_message.Return.returnCode == 1 && l_message.Return.failureReason == 0 &&
-      i_response->getData() && i_response->getDataLength() >= 1 && l_format != m_formats.end()) {
+  if (l_message.Return.returnCode == RETURN_VALUE_SUCCESS &&
+      l_message.Return.failureReason == FAILURE_REASON_SUCCESS && i_response->getData() &&
+      i_response->getDataLength() >= 1 && l_format != m_formats.end()) {
     clear(l_storage.m_sample);
     borrow(l_storage.m_sample.format, l_format->second.data(), l_format->second.size());
     borrow(l_storage.m_sample.data, i_response->getData(), size_t(i_response->getDataLength()));
@@ -148,9 +148,10 @@ bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buf
   const asn_enc_rval_t l_size = der_encode(&asn_DEF_ASN1ResponseMessage, &l_message, nullptr, nullptr);
   // The length travels as an int: a record near INT_MAX bytes cannot be framed with it.
   if (l_size.encoded <= 0 || l_size.encoded > INT_MAX) {
-    BER_LOG("=== ERROR Serialize BER message: dummy DER encoding for computing buffer length failed "
-            "and return %d\n",
-            l_size.encoded > INT_MAX ? -1 : int(l_size.encoded));
+    BER_LOG(
+        "=== ERROR Serialize BER message: dummy DER encoding for computing buffer length failed "
+        "and return %d\n",
+        l_size.encoded > INT_MAX ? -1 : int(l_size.encoded));
     return false;
   }
   *o_length = int(l_size.encoded);
@@ -159,8 +160,8 @@ bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buf
     BER_LOG("=== ERROR Serialize BER message: memory allocation error\n");
     return false;
   }
-  const asn_enc_rval_t l_written = der_encode_to_buffer(&asn_DEF_ASN1ResponseMessage, &l_message,
-                                                        l_buffer, size_t(l_size.encoded));
+  const asn_enc_rval_t l_written =
+      der_encode_to_buffer(&asn_DEF_ASN1ResponseMessage, &l_message, l_buffer, size_t(l_size.encoded));
   if (l_written.encoded < 1) {
     BER_LOG("=== ERROR Serialize BER message: DER encoding failed and return %d\n", int(l_written.encoded));
     std::free(l_buffer);

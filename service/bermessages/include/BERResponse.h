@@ -2,10 +2,11 @@
 // BiometricSample): the answer never frees them, so they must outlive its serialisation.
 #pragma once
 
-#include "BERObject.h"
-#include "BERListRecords.h"
-
 #include <vector>
+
+#include "BERObject.h"
+#include "XMLCodes.h"
+#include "XMLListRecords.h"
 
 class BERResponse : public BERObject {
  public:
@@ -41,9 +42,9 @@ class BERResponse : public BERObject {
   std::vector<UserFeedbackMessage> m_messages;
   std::vector<BiometricQuality> m_qualities;
   std::vector<BiometricBoundingBox> m_boundingBoxes;
-  int m_returnCode = 1;     // Success
-  int m_failureReason = 0;  // Success
-  int m_format = 0;         // key of the codec's format table
+  int m_returnCode = RETURN_VALUE_SUCCESS;
+  int m_failureReason = FAILURE_REASON_SUCCESS;
+  int m_format = FORMAT_ISO_IEC_19794_4_2005;  // key of the codec's format table
   const unsigned char* m_data = nullptr;
   int m_dataLength = 0;
 };

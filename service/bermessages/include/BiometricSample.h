@@ -3,9 +3,9 @@
 // first releases m_data with free(), the allocator of the record writer.
 #pragma once
 
-#include "BERListRecords.h"
-
 #include <vector>
+
+#include "XMLListRecords.h"
 
 class BiometricSample {
  public:

@@ -1,10 +1,10 @@
 #include "ber_oracle.h"
 
-#include "test_env.h"
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "test_env.h"
 
 namespace {
 

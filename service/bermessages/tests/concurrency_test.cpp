@@ -1,6 +1,4 @@
 // One codec shared by the two server threads and the queue thread, without a lock.
-#include "BERMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "BERMessages.h"
 
 namespace {
 

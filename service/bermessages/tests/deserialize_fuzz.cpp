@@ -1,11 +1,11 @@
 // Any block of bytes: a request, or an error answer that serialises unless its identifier
 // breaks the answer's own constraint.
-#include "BERMessages.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "BERMessages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   static const BERMessages s_codec;

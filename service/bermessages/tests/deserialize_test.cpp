@@ -1,10 +1,10 @@
-#include "BERMessages.h"
-#include "ber_oracle.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "BERMessages.h"
+#include "ber_oracle.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ Decoded decode(const Bytes& i_bytes, size_t i_offset = 0) {
   Decoded l_result;
   BERObject* l_object = nullptr;
   const BERMessages l_codec;
-  l_result.m_valid = l_codec.deserialize(i_bytes.data() + i_offset, int(i_bytes.size() - i_offset),
-                                         &l_object, &l_result.m_consumed);
+  l_result.m_valid = l_codec.deserialize(i_bytes.data() + i_offset, int(i_bytes.size() - i_offset), &l_object,
+                                         &l_result.m_consumed);
   l_result.m_object.reset(l_object);
   return l_result;
 }
@@ -117,21 +117,19 @@ std::vector<Refusal> refusals() {
       {"negative request code", withByte(l_frame, 7, 0xff), 5, kId},
       {"35-byte identifier", fromHex("302b020100020101") + Bytes{0x04, 35} + l_id35, 5, l_id35},
       {"37-byte identifier", fromHex("302d020100020101") + Bytes{0x04, 37} + l_id37, 5, l_id37},
-      {"70000-byte identifier", fromHex("308301117b0201000201010483011170") + l_idLong, 5,
-       l_idLong},
+      {"70000-byte identifier", fromHex("308301117b0201000201010483011170") + l_idLong, 5, l_idLong},
       {"empty identifier", fromHex("3008020100020101") + fromHex("0400"), 5, ""},
       {"cut after 20 bytes", Bytes(l_frame.begin(), l_frame.begin() + 20), 4, ""},
       {"only the first byte", Bytes{0x30}, 4, ""},
       {"SET instead of SEQUENCE", withByte(l_frame, 0, 0x31), 4, ""},
       {"identifier tagged INTEGER", withByte(l_frame, 8, 0x02), 4, ""},
-      {"members out of order",
-       fromHex("302c020100") + Bytes{0x04, 0x24} + kId + fromHex("020101"), 4, ""},
+      {"members out of order", fromHex("302c020100") + Bytes{0x04, 0x24} + kId + fromHex("020101"), 4, ""},
       {"member missing", fromHex("3006020100020101"), 4, ""},
       {"member added", withByte(l_frame, 1, 0x2f) + fromHex("020105"), 4, ""},
       {"empty sequence", fromHex("3000"), 4, ""},
       {"code wider than 32 bits", fromHex("3030020100020501ffffffff") + Bytes{0x04, 0x24} + kId, 4, ""},
-      {"code wider than 64 bits",
-       fromHex("30340201000209010000000000000000") + Bytes{0x04, 0x24} + kId, 4, ""},
+      {"code wider than 64 bits", fromHex("30340201000209010000000000000000") + Bytes{0x04, 0x24} + kId, 4,
+       ""},
       {"length beyond the block", fromHex("30847ffffff0020100"), 4, ""},
       {"identifier length beyond the message", withByte(l_frame, 9, 0x7f), 4, ""},
   };

@@ -1,10 +1,4 @@
 // The codec's log lines, with the texts as the service writes them.
-#include "BERMessages.h"
-#include "ber_oracle.h"
-
-#include "tessel.h"
-#include "test_env.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +7,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include "BERMessages.h"
+#include "ber_oracle.h"
+#include "tessel.h"
+#include "test_env.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ void decodeOnce(const Bytes& i_bytes) {
   const BERMessages l_codec;
   BERObject* l_object = nullptr;
   int l_consumed = 0;
-  l_codec.deserialize(i_bytes.empty() ? nullptr : i_bytes.data(), int(i_bytes.size()), &l_object, &l_consumed);
+  l_codec.deserialize(i_bytes.empty() ? nullptr : i_bytes.data(), int(i_bytes.size()), &l_object,
+                      &l_consumed);
   delete l_object;
 }
 

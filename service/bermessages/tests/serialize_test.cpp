@@ -1,11 +1,11 @@
-#include "BERMessages.h"
-#include "ber_oracle.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "BERMessages.h"
+#include "ber_oracle.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ TEST(BerSerialize, PositionsOutsideTheFingerCodesTravelAsUnknown) {
     l_scores += "  score " + (l_kept ? std::to_string(l_position) : std::string("-")) + " 50\n";
     l_boxes += "  box " + std::to_string(l_kept ? l_position : 0) + " 1 2 3 4\n";
   }
-  EXPECT_EQ(dumpOf(l_answer), header() + sampleLine(kRecord) + "quality 10\n" + l_scores + "boxes 10\n" +
-                                  l_boxes + "der ok\n");
+  EXPECT_EQ(dumpOf(l_answer),
+            header() + sampleLine(kRecord) + "quality 10\n" + l_scores + "boxes 10\n" + l_boxes + "der ok\n");
 }
 
 // The sample and the lists go out only with a success, a record and a known format.
