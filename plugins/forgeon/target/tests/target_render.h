@@ -21,7 +21,9 @@ struct TargetScene {
   // Output to raw: transposed (x from the output rows, y from the columns) and stretched.
   double m_H[9] = {0.0, 1.3, 25.0, 1.85, 0.0, 20.0, 0.0, 0.0, 1.0};
   int m_crossHalfLength = 16;  // output pixels; arms 3 pixels wide
-  std::vector<int> m_faintCrosses;  // printed in light grey
+  // Printed with arms too long for the detection's size filter (the recovery still finds them).
+  std::vector<int> m_oversizedCrosses;
+  int m_oversizedHalfLength = 25;
   std::vector<int> m_missingCrosses;
 };
 
@@ -41,12 +43,28 @@ inline unsigned char Print(const TargetScene& i_s, const float i_squares[6],
   }
   for (int l_p = 0; l_p < CALIBRATION_TARGET_POINTS; ++l_p) {
     const double l_dx = std::fabs(i_x - i_points[l_p][0]), l_dy = std::fabs(i_y - i_points[l_p][1]);
-    if (l_dx > i_s.m_crossHalfLength + 0.5 || l_dy > i_s.m_crossHalfLength + 0.5) continue;
+    const double l_half =
+        (Listed(i_s.m_oversizedCrosses, l_p) ? i_s.m_oversizedHalfLength : i_s.m_crossHalfLength) +
+        0.5;
+    if (l_dx > l_half || l_dy > l_half) continue;
     if (l_dx > 1.5 && l_dy > 1.5) continue;
     if (Listed(i_s.m_missingCrosses, l_p)) continue;
-    return Listed(i_s.m_faintCrosses, l_p) ? 110 : g_ink;
+    return g_ink;
   }
   return g_paper;
+}
+
+// The optics' blur: a 3 x 3 box filter (the border rows and columns stay as they are).
+inline std::vector<unsigned char> Blur(const std::vector<unsigned char>& i_img, int i_w, int i_h) {
+  std::vector<unsigned char> l_out = i_img;
+  for (int l_y = 1; l_y + 1 < i_h; ++l_y)
+    for (int l_x = 1; l_x + 1 < i_w; ++l_x) {
+      int l_sum = 0;
+      for (int l_dy = -1; l_dy <= 1; ++l_dy)
+        for (int l_dx = -1; l_dx <= 1; ++l_dx) l_sum += i_img[(size_t)(l_y + l_dy) * i_w + l_x + l_dx];
+      l_out[(size_t)l_y * i_w + l_x] = (unsigned char)((l_sum + 4) / 9);
+    }
+  return l_out;
 }
 
 inline std::vector<unsigned char> Render(const TargetScene& i_s) {
@@ -66,7 +84,7 @@ inline std::vector<unsigned char> Render(const TargetScene& i_s) {
       l_img[(size_t)l_y * i_s.m_rawWidth + l_x] =
           Print(i_s, l_squares, l_points, l_u - l_cu, l_v - l_cv);
     }
-  return l_img;
+  return Blur(l_img, i_s.m_rawWidth, i_s.m_rawHeight);
 }
 
 // Raw position of a target point under the scene's model.
