@@ -221,6 +221,8 @@ const WriteCase kWrites[] = {
          "</BiometricBoundingBoxes></DeviceEventRequest>"},
 };
 
+void PrintTo(const WriteCase& i_case, std::ostream* o_stream) { *o_stream << i_case.m_name; }
+
 class WriteTest : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteTest, TextIsExactAndPassesBothSchemas) {
@@ -302,6 +304,8 @@ const RefusalCase kRefusals[] = {
      "=== ERROR serializeUserFeedbackEventRequest : DeviceEventRequest message not validated "
      "(complete description)"},
 };
+
+void PrintTo(const RefusalCase& i_case, std::ostream* o_stream) { *o_stream << i_case.m_name; }
 
 class WriteRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
