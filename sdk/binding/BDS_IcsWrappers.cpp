@@ -46,6 +46,34 @@ int BDS_ICS_Wrapper_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
       ICS_SLOT_PROCESS_PRESENCE_DETECTION, io_session, io_frame, i_factor, o_output, o_result);
 }
 
+int BDS_ICS_Wrapper_CancelBackground(BDS_IcsSession* io_session) {
+  return BDS_CallOrisca<BDS_ICS_CancelFunction>(ICS_SLOT_CANCEL_BACKGROUND, io_session);
+}
+
+int BDS_ICS_Wrapper_CancelFlare(BDS_IcsSession* io_session) {
+  return BDS_CallOrisca<BDS_ICS_CancelFunction>(ICS_SLOT_CANCEL_FLARE, io_session);
+}
+
+int BDS_ICS_Wrapper_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int i_type,
+                                                 int i_numberOfFingers, int i_option,
+                                                 int i_optionValue, int i_waitCount) {
+  return BDS_CallOrisca<BDS_ICS_OpenPresenceDetectionProcessFunction>(
+      ICS_SLOT_OPEN_PRESENCE_DETECTION, io_session, i_type, i_numberOfFingers, i_option,
+      i_optionValue, i_waitCount);
+}
+
+int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session,
+                                                  BDS_Image* io_image,
+                                                  BDS_PresenceDetectionResult* io_result) {
+  return BDS_CallOrisca<BDS_ICS_ClosePresenceDetectionProcessFunction>(
+      ICS_SLOT_CLOSE_PRESENCE_DETECTION, io_session, io_image, io_result);
+}
+
+int BDS_ICS_Wrapper_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count) {
+  return BDS_CallOrisca<BDS_ICS_GetNbFingerDetectedFunction>(ICS_SLOT_GET_NB_FINGER_DETECTED,
+                                                             io_session, o_count);
+}
+
 BDS_API int BDS_ProcessBitmap(const unsigned char* i_source, int i_width, int i_height,
                               unsigned char* o_destination) {
   return BDS_CallOrisca<BDS_ICS_ProcessBitmapFunction>(ICS_SLOT_PROCESS_BITMAP, i_source,

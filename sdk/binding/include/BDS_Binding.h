@@ -27,3 +27,12 @@ int BDS_ICS_Wrapper_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
                                                      BDS_Image* io_frame, int i_factor,
                                                      BDS_Image* o_output,
                                                      BDS_PresenceDetectionResult* o_result);
+int BDS_ICS_Wrapper_CancelBackground(BDS_IcsSession* io_session);
+int BDS_ICS_Wrapper_CancelFlare(BDS_IcsSession* io_session);
+int BDS_ICS_Wrapper_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int i_type,
+                                                 int i_numberOfFingers, int i_option,
+                                                 int i_optionValue, int i_waitCount);
+int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session,
+                                                  BDS_Image* io_image,
+                                                  BDS_PresenceDetectionResult* io_result);
+int BDS_ICS_Wrapper_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count);
