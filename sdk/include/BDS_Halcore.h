@@ -93,3 +93,45 @@ typedef struct BDS_EventRecord {
 // Reserved services. Handle -1: a record about no device.
 BDS_API int BDS_GetCurrentStatistics(int i_handle, BDS_EventRecord* o_record);
 BDS_API int BDS_DefineLogParameters(const char* i_path, int i_eventMask);
+
+// ---- acquisition parameters ----------------------------------------------------------------
+typedef struct BDS_ProcessParameters {
+  int m_backgroundCancellation;  // 1 off, 2 on
+  int m_flareCancellation;       // 1 off, 2 on
+  int m_acquisitionAreaType;     // 1 slap, 2 rolled finger, 3 signature
+} BDS_ProcessParameters;
+
+// Sampling modes are decimation factors 1 to 16.
+BDS_API int BDS_SetParametersForLiveMode(int i_handle, int i_samplingMode);
+BDS_API int BDS_SetParametersForDirectMode(int i_handle, int i_samplingMode);
+// Detection type 0 to 7 (Orisca accepts 1 to 7), fingers 1 to 4.
+BDS_API int BDS_SetParametersForDetectionMode(int i_handle, int i_detectionMode,
+                                              int i_numberOfFingers);
+// Direction 0 to 2, slippage 0 to 100.
+BDS_API int BDS_SetParametersForRolledFingerMode(int i_handle, int i_acquisitionDirection,
+                                                 int i_slippage);
+BDS_API int BDS_SetParametersForSignatureMode(int i_handle);
+BDS_API int BDS_SetProcessParameters(int i_handle, const BDS_ProcessParameters* i_parameters);
+
+// ---- image getters and callbacks -----------------------------------------------------------
+// A delivered image's pixels are the caller's, released with BDS_FreeMemoryOfImage.
+BDS_API int BDS_GetDirectImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image);
+// Reserved service: a direct image through the row-gain filter.
+BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs,
+                                       BDS_Image* o_image);
+// i_timeoutMs 0 or below: no limit.
+BDS_API int BDS_GetDetectedImage(int i_handle, int i_timeoutMs, BDS_Image* o_image,
+                                 BDS_PresenceDetectionResult* o_result,
+                                 int* o_nbFingersDetected);
+BDS_API int BDS_GetRolledFingerImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image,
+                                     int* o_info);
+BDS_API int BDS_GetSignature(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image,
+                             int* o_info);
+BDS_API int BDS_FreeMemoryOfImage(BDS_Image* io_image);
+BDS_API bool BDS_IsFingerFilteringActivated(int i_handle);
+// A null callback installs the default one.
+BDS_API int BDS_DefineLiveProcess(int i_handle, BDS_LiveProcessCallback i_callback);
+BDS_API int BDS_DefineDeviceUnpluggedProcess(int i_handle, BDS_DeviceEventCallback i_callback);
+BDS_API int BDS_DefineDeviceNotificationProcess(int i_handle,
+                                                BDS_DeviceEventCallback i_removalCallback,
+                                                BDS_DeviceEventCallback i_arrivalCallback);
