@@ -3,27 +3,31 @@
 
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
+#include "CrossDetection.h"
+#include "DTPR_Crop.h"
 
 namespace {
 const int g_i_analysisResultSize = 360;
 const int g_i_crossAnalysis = 1;
-// Cross detection is not part of this build: a cross analysis fails with its first code.
-const int g_i_crossDetectionUnavailable = -1;
+// A block that could not be allocated: cross detection's own code for a missing block.
+const int g_i_crossDetectionNoBlock = -1;
 
 const int g_i_cropSourceWidth = 1600;
 const int g_i_cropSourceHeight = 1500;
 const int g_i_cropArgument = -3;
-// The crop is not part of this build: it answers as if its working buffer could not be had.
-const int g_i_cropUnavailable = -2;
 }  // namespace
 
-ICS_API int BDS_ICS_AnalyseImageForExploitation(int i_analysisType, const BDS_Image*, int,
+ICS_API int BDS_ICS_AnalyseImageForExploitation(int i_analysisType, const BDS_Image* i_image, int,
                                                 BDS_Buffer* o_result) {
-  if (!o_result) return ICS_BASE_CROSS_DETECTION + g_i_crossDetectionUnavailable;
+  if (!o_result) return ICS_BASE_CROSS_DETECTION + g_i_crossDetectionNoBlock;
   o_result->m_data = static_cast<unsigned char*>(calloc(1, g_i_analysisResultSize));
   o_result->m_size = o_result->m_data ? g_i_analysisResultSize : 0;
   if (i_analysisType != g_i_crossAnalysis) return 0;
-  return ICS_BASE_CROSS_DETECTION + g_i_crossDetectionUnavailable;
+  const int l_rc =
+      i_image ? CrossDetection_Analyse(i_image->m_imageData, static_cast<int>(i_image->m_width),
+                                       static_cast<int>(i_image->m_height), nullptr, o_result, 0)
+              : g_i_crossDetectionNoBlock;
+  return l_rc ? ICS_BASE_CROSS_DETECTION + l_rc : 0;
 }
 
 ICS_API int BDS_ICS_ProcessBitmap(const unsigned char* i_source, int i_width, int i_height,
@@ -31,5 +35,6 @@ ICS_API int BDS_ICS_ProcessBitmap(const unsigned char* i_source, int i_width, in
   if (!i_source || !o_destination || i_width != g_i_cropSourceWidth ||
       i_height != g_i_cropSourceHeight)
     return g_i_cropArgument;
-  return g_i_cropUnavailable;
+  return DTPR_CropBitmap(nullptr, i_source, i_width, i_height, o_destination, DTPR_CROP_WIDTH,
+                         DTPR_CROP_HEIGHT);
 }

@@ -3,6 +3,7 @@
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_Interface.h"
 #include "BlackImageExpand.h"
+#include "CrossDetection.h"
 #include "DTPR.h"
 #include "Deconvolution.h"
 #include "GeometryLib.h"
@@ -28,9 +29,6 @@ void* g_p_icsInterfaceTable[g_i_slots] = {
     reinterpret_cast<void*>(&BDS_ICS_GetNbFingerDetected),
     reinterpret_cast<void*>(&BDS_ICS_ProcessBitmap)};
 
-// Cross detection has no library of its own in this build; its text stands here.
-const char* const g_s_crossDetectionVersion = "CrossDetection library v1.0";
-
 char g_s_versionText[1024];
 }  // namespace
 
@@ -45,7 +43,7 @@ ICS_API int getInterface(int* o_type, int* o_version, void*** o_table, int* o_co
 ICS_API const char* BDS_ICS_GetVersionString(void) {
   snprintf(g_s_versionText, sizeof(g_s_versionText),
            "DLL Orisca v2.5 - [%s, %s, %s, %s, %s, %s]", GeometryLib_GetVersion(),
-           DTPR_GetVersion(), BlackImage_GetVersion(), g_s_crossDetectionVersion,
+           DTPR_GetVersion(), BlackImage_GetVersion(), CrossDetection_GetVersion(),
            Deconvolution_GetVersion(), GlobalUniformity_GetVersion());
   return g_s_versionText;
 }

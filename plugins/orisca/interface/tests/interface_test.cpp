@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include "BDS_Interface.h"
+#include "DTPR_Crop.h"
 #include "orisca_test_support.h"
 
 namespace {
@@ -54,6 +55,30 @@ TEST(OriscaInterface, AnalysisAlwaysHandsOverAZeroBlock) {
     for (int i = 0; i < 360; i++) ASSERT_EQ(l_result.m_data[i], 0);
     free(l_result.m_data);
   }
+}
+
+// Type 1 runs the cross detection: a blank page has no cross, so the first cross fails
+// (-1 plus the cross-detection base) and the block handed over stays zero.
+TEST(OriscaInterface, CrossAnalysisOfABlankPageFailsWithItsBase) {
+  orisca_test::Picture l_picture(1600, 1500, 230);
+  BDS_Buffer l_result{};
+  EXPECT_EQ(BDS_ICS_AnalyseImageForExploitation(1, &l_picture.m_image, 0, &l_result), -80001);
+  ASSERT_EQ(l_result.m_size, 360);
+  for (int i = 0; i < 360; i++) ASSERT_EQ(l_result.m_data[i], 0);
+  free(l_result.m_data);
+}
+
+// The crop cuts an 800 x 750 window out of the source; a white page has no finger, so the
+// window is the centred one.
+TEST(OriscaInterface, ProcessBitmapCutsAWindowOfTheSource) {
+  std::vector<unsigned char> l_source(1600 * 1500), l_destination(800 * 750, 0);
+  for (size_t i = 0; i < l_source.size(); i++) l_source[i] = (i % 1600) < 800 ? 255 : 254;
+  ASSERT_EQ(BDS_ICS_ProcessBitmap(l_source.data(), 1600, 1500, l_destination.data()), 0);
+  int l_x = -1, l_y = -1;
+  ASSERT_EQ(DTPR_CropFindWindow(l_source.data(), 1600, 1500, &l_x, &l_y), 0);
+  for (int l_row = 0; l_row < 750; l_row += 149)
+    for (int l_col = 0; l_col < 800; l_col += 97)
+      ASSERT_EQ(l_destination[l_row * 800 + l_col], l_source[(l_y + l_row) * 1600 + l_x + l_col]);
 }
 
 TEST(OriscaInterface, SessionlessArgumentsAreChecked) {
