@@ -10,8 +10,8 @@
 
 namespace {
 
-// What every writer's dump starts with, followed by a line feed.
-const char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+// Every writer's dump starts with this declaration and a line feed, which are cut off unread.
+const int DECLARATION_LENGTH = int(sizeof "<?xml version=\"1.0\" encoding=\"utf-8\"?>" - 1) + 1;
 
 }  // namespace
 
@@ -54,13 +54,12 @@ bool XMLMessages::serialize(const XMLObject* i_message, char** o_text, int* o_le
     default:
       break;
   }
-  const int l_skip = int(sizeof XML_DECLARATION - 1) + 1;
   char* l_text = nullptr;
-  if (l_written && l_size > l_skip) {
-    const size_t l_length = size_t(l_size - l_skip);
+  if (l_written && l_size > DECLARATION_LENGTH) {
+    const size_t l_length = size_t(l_size - DECLARATION_LENGTH);
     l_text = static_cast<char*>(std::malloc(l_length + 1));
     if (l_text) {
-      std::memcpy(l_text, l_buffer + l_skip, l_length);
+      std::memcpy(l_text, l_buffer + DECLARATION_LENGTH, l_length);
       l_text[l_length] = '\0';
       *o_text = l_text;
       *o_length = int(l_length);
