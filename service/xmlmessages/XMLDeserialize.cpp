@@ -119,8 +119,7 @@ bool XMLMessages::readCommandRequest(_xmlDoc* i_document, XPathQuery& i_query, _
 }
 
 bool XMLMessages::readManagerEventResponse(_xmlDoc* i_document, XPathQuery& i_query,
-                                           const std::string& i_requestId,
-                                           XMLObject** o_message) {
+                                           const std::string& i_requestId, XMLObject** o_message) {
   if (!validate(ROOT_DM_EVENT_RESPONSE, STAGE_GENERAL, i_document)) {
     XML_LOG("XMLMessages::deserialize",
             "=== ERROR DeviceManagerEventResponse message not validated (general structure)\n");

@@ -121,8 +121,8 @@ XMLObject* XMLMessages::deserializeStartCapture(XPathQuery& i_query) {
 
   if (!deserializeRequestId(i_query, l_command.get())) return nullptr;
 
-  const XPathNodes l_missing(i_query.context(),
-                             "/DeviceCommandRequest/StartCapture/MissingBiometrics/MissingBiometric");
+  const XPathNodes l_missing(
+      i_query.context(), "/DeviceCommandRequest/StartCapture/MissingBiometrics/MissingBiometric");
   std::vector<int> l_missingPositions;
   for (int l_i = 0; l_i < l_missing.count(); ++l_i) {
     if (!getAttribute(l_missing.node(l_i), "biometricPosition", &l_text)) return nullptr;
@@ -167,7 +167,8 @@ XMLObject* XMLMessages::deserializeSetCaptureParameters(XPathQuery& i_query) {
   std::unique_ptr<DeviceCommandRequestSetCaptureParameters> l_command(
       new DeviceCommandRequestSetCaptureParameters());
   if (!deserializeRequestId(i_query, l_command.get())) return nullptr;
-  const xmlNodePtr l_mode = i_query.single("/DeviceCommandRequest/SetCaptureParameters/DetectionMode");
+  const xmlNodePtr l_mode =
+      i_query.single("/DeviceCommandRequest/SetCaptureParameters/DetectionMode");
   if (l_mode) {
     l_command->setHasDetectionMode(true);
     int l_value;
@@ -210,7 +211,7 @@ XMLObject* XMLMessages::deserializeSetLedsState(XPathQuery& i_query) {
       l_state.m_colour = l_colour->second;
     }
     if (l_state.m_enabled && getAttribute(l_led, "ledBlink", &l_text))
-      l_state.m_blink = l_text == "true" ? SWITCH_ENABLED
+      l_state.m_blink = l_text == "true"    ? SWITCH_ENABLED
                         : l_text == "false" ? SWITCH_DISABLED
                                             : SWITCH_NOT_GIVEN;
     l_states.emplace(l_index, l_state);  // of two states for one LED the first counts

@@ -9,7 +9,8 @@ namespace {
 // The magnitude saturates just above the int range, so it never overflows.
 int64_t readDecimal(const std::string& i_text, bool* o_digits) {
   size_t l_pos = 0;
-  while (l_pos < i_text.size() && (i_text[l_pos] == ' ' || (i_text[l_pos] >= '\t' && i_text[l_pos] <= '\r')))
+  while (l_pos < i_text.size() &&
+         (i_text[l_pos] == ' ' || (i_text[l_pos] >= '\t' && i_text[l_pos] <= '\r')))
     ++l_pos;
   bool l_negative = false;
   if (l_pos < i_text.size() && (i_text[l_pos] == '+' || i_text[l_pos] == '-')) {

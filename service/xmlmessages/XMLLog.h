@@ -3,8 +3,8 @@
 
 #include "tessel.h"
 
-#define XML_LOG(i_function, ...)                                                           \
-  do {                                                                                     \
-    if (g_LevelDbg >= 1)                                                                   \
+#define XML_LOG(i_function, ...)                                                                   \
+  do {                                                                                             \
+    if (g_LevelDbg >= 1)                                                                           \
       printLog(2, "Trelm.log", "Trelm_LogLevel=", __FILE__, __LINE__, i_function, 1, __VA_ARGS__); \
   } while (0)

@@ -23,12 +23,11 @@ const CodeText g_failureReasons[] = {{0, "Success"},
                                      {10, "UnexpectedError_UnableToAccessBiometricData"},
                                      {11, "UnableToPerformRequest"}};
 
-const CodeText g_positions[] = {{0, "Unknown"},      {1, "RightThumb"},  {2, "RightIndex"},
-                                {3, "RightMiddle"},  {4, "RightRing"},   {5, "RightLittle"},
-                                {6, "LeftThumb"},    {7, "LeftIndex"},   {8, "LeftMiddle"},
-                                {9, "LeftRing"},     {10, "LeftLittle"}, {13, "RightSlap"},
-                                {14, "LeftSlap"},    {15, "BothThumbs"}, {16, "LeftIris"},
-                                {17, "BothIris"},    {18, "Face"},       {19, "RightIris"}};
+const CodeText g_positions[] = {
+    {0, "Unknown"},     {1, "RightThumb"}, {2, "RightIndex"}, {3, "RightMiddle"}, {4, "RightRing"},
+    {5, "RightLittle"}, {6, "LeftThumb"},  {7, "LeftIndex"},  {8, "LeftMiddle"},  {9, "LeftRing"},
+    {10, "LeftLittle"}, {13, "RightSlap"}, {14, "LeftSlap"},  {15, "BothThumbs"}, {16, "LeftIris"},
+    {17, "BothIris"},   {18, "Face"},      {19, "RightIris"}};
 
 const CodeText g_modalities[] = {
     {0, "OneIris"}, {1, "TwoIris"}, {2, "Fingerprint"}, {3, "FingerprintSlap"}, {4, "Face"}};
@@ -40,8 +39,8 @@ const CodeText g_sizes[] = {{0, "1500,1600"}, {1, "1600,1600"}, {2, "800,750"},
 const CodeText g_sampleFormats[] = {
     {0, "ISO_IEC_19794_4_2005"}, {1, "ISO_IEC_19794_5_2005"}, {2, "ISO_IEC_19794_6_2005"}};
 
-const CodeText g_actions[] = {{0, "PresentBiometric"}, {1, "MoveLeft"},    {2, "MoveRight"},
-                              {3, "MoveUp"},           {4, "MoveDown"},    {5, "PressHarder"},
+const CodeText g_actions[] = {{0, "PresentBiometric"}, {1, "MoveLeft"}, {2, "MoveRight"},
+                              {3, "MoveUp"},           {4, "MoveDown"}, {5, "PressHarder"},
                               {6, "PressLighter"},     {7, "Other"}};
 
 // "Undefined" is known here though the complete schema refuses it.

@@ -1,9 +1,9 @@
 #include "XMLSchemaTexts.h"
 
-#define XSD_SYMBOLS(name)                                  \
-  extern "C" const unsigned char g_xsd_##name##_general[]; \
+#define XSD_SYMBOLS(name)                                     \
+  extern "C" const unsigned char g_xsd_##name##_general[];    \
   extern "C" const unsigned long g_xsd_##name##_general_size; \
-  extern "C" const unsigned char g_xsd_##name##_complete[]; \
+  extern "C" const unsigned char g_xsd_##name##_complete[];   \
   extern "C" const unsigned long g_xsd_##name##_complete_size;
 
 XSD_SYMBOLS(DeviceManagerEventResponse)
@@ -13,9 +13,12 @@ XSD_SYMBOLS(DeviceManagerEventRequest)
 XSD_SYMBOLS(DeviceEventRequest)
 XSD_SYMBOLS(DeviceCommandResponse)
 
-#define XSD_TEXTS(name)                                                                    \
-  {{reinterpret_cast<const char*>(g_xsd_##name##_general), int(g_xsd_##name##_general_size)}, \
-   {reinterpret_cast<const char*>(g_xsd_##name##_complete), int(g_xsd_##name##_complete_size)}}
+#define XSD_TEXTS(name)                                                                          \
+  {                                                                                              \
+    {reinterpret_cast<const char*>(g_xsd_##name##_general), int(g_xsd_##name##_general_size)}, { \
+      reinterpret_cast<const char*>(g_xsd_##name##_complete), int(g_xsd_##name##_complete_size)  \
+    }                                                                                            \
+  }
 
 SchemaText schemaText(int i_root, bool i_complete) {
   static const SchemaText s_texts[6][2] = {

@@ -12,14 +12,15 @@ bool XMLMessages::serializeDeviceCommandResponse(const XMLObject* i_message,
   XMLWriter l_writer(*this, "XMLMessages::serializeDeviceCommandResponse", ROOT_COMMAND_RESPONSE);
   const xmlNodePtr l_root = l_writer.root();
   const xmlNodePtr l_return = l_writer.addChild(l_root, "Return");
-  bool l_ok = l_writer.setText(l_root, "requestId", l_message->getRequestId()) &&
-              l_writer.setCode(l_return, "value", m_returnValueTexts, l_message->getReturnValue()) &&
-              l_writer.setCode(l_return, "failureReason", m_failureReasonTexts,
-                               l_message->getFailureReason());
+  bool l_ok =
+      l_writer.setText(l_root, "requestId", l_message->getRequestId()) &&
+      l_writer.setCode(l_return, "value", m_returnValueTexts, l_message->getReturnValue()) &&
+      l_writer.setCode(l_return, "failureReason", m_failureReasonTexts,
+                       l_message->getFailureReason());
   const auto* l_start = dynamic_cast<const DeviceCommandResponseStartCapture*>(i_message);
   if (l_start && !l_start->getVideoURI().empty())
-    l_ok = l_ok && l_writer.setText(l_writer.addChild(l_root, "Video"), "videoURI",
-                                    l_start->getVideoURI());
+    l_ok = l_ok &&
+           l_writer.setText(l_writer.addChild(l_root, "Video"), "videoURI", l_start->getVideoURI());
   const auto* l_subscribe = dynamic_cast<const DeviceCommandResponseSubscribe*>(i_message);
   if (l_subscribe && l_subscribe->getDetected() != 0)
     l_ok = l_ok && l_writer.setBool(l_writer.addChild(l_root, "State"), "detected",
@@ -49,18 +50,18 @@ bool XMLMessages::serializeUserFeedbackEventRequest(const XMLObject* i_message,
   bool l_ok = l_writer.setText(l_root, "requestId", l_message->getRequestId());
   for (const UserFeedbackMessage& l_entry : l_message->getMessages()) {
     const xmlNodePtr l_node = l_writer.addChild(l_feedback, "Message");
-    l_ok = l_ok &&
-           l_writer.setCode(l_node, "biometricPosition", m_positionTexts,
-                            l_entry.m_biometricPosition) &&
-           l_writer.setCode(l_node, "action", m_actionTexts, l_entry.m_action) &&
-           (!l_entry.m_description ||
-            l_writer.setText(l_node, "description", l_entry.m_description));
+    l_ok =
+        l_ok &&
+        l_writer.setCode(l_node, "biometricPosition", m_positionTexts,
+                         l_entry.m_biometricPosition) &&
+        l_writer.setCode(l_node, "action", m_actionTexts, l_entry.m_action) &&
+        (!l_entry.m_description || l_writer.setText(l_node, "description", l_entry.m_description));
   }
   return l_ok && l_writer.finish(o_buffer, o_size);
 }
 
-bool XMLMessages::serializeQualityEventRequest(const XMLObject* i_message,
-                                               unsigned char** o_buffer, int* o_size) {
+bool XMLMessages::serializeQualityEventRequest(const XMLObject* i_message, unsigned char** o_buffer,
+                                               int* o_size) {
   const auto* l_message = dynamic_cast<const DeviceEventRequestQuality*>(i_message);
   if (!l_message || l_message->getQualities().empty()) return false;
   XMLWriter l_writer(*this, "XMLMessages::serializeQualityEventRequest", ROOT_EVENT_REQUEST);

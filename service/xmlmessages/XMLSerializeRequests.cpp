@@ -46,8 +46,8 @@ bool XMLMessages::serializePingRequest(const XMLObject* i_message, unsigned char
          l_writer.finish(o_buffer, o_size);
 }
 
-bool XMLMessages::serializeDeviceInformation(const XMLObject* i_message,
-                                             unsigned char** o_buffer, int* o_size) {
+bool XMLMessages::serializeDeviceInformation(const XMLObject* i_message, unsigned char** o_buffer,
+                                             int* o_size) {
   const auto* l_device = dynamic_cast<const DeviceManagerEventRequestArrival*>(i_message);
   if (!l_device || l_device->getSampleFormats().empty() || l_device->getVideoFormats().empty())
     return false;
@@ -58,12 +58,14 @@ bool XMLMessages::serializeDeviceInformation(const XMLObject* i_message,
   bool l_ok = l_writer.setText(l_root, "requestId", l_device->getRequestId());
   if (l_information) {
     const xmlNodePtr l_return = l_writer.addChild(l_root, "Return");
-    l_ok = l_ok &&
-           l_writer.setCode(l_return, "value", m_returnValueTexts, l_information->getReturnValue()) &&
-           l_writer.setCode(l_return, "failureReason", m_failureReasonTexts,
-                            l_information->getFailureReason());
+    l_ok =
+        l_ok &&
+        l_writer.setCode(l_return, "value", m_returnValueTexts, l_information->getReturnValue()) &&
+        l_writer.setCode(l_return, "failureReason", m_failureReasonTexts,
+                         l_information->getFailureReason());
   }
-  const xmlNodePtr l_element = l_writer.addChild(l_root, l_information ? "RunningDeviceInfo" : "Arrival");
+  const xmlNodePtr l_element =
+      l_writer.addChild(l_root, l_information ? "RunningDeviceInfo" : "Arrival");
   l_ok = l_ok && l_writer.setText(l_element, "trelmName", l_device->getTrelmName()) &&
          l_writer.setText(l_element, "deviceURI", l_device->getDeviceURI()) &&
          l_writer.setCode(l_element, "modality", m_modalityTexts, l_device->getModality()) &&
@@ -76,12 +78,13 @@ bool XMLMessages::serializeDeviceInformation(const XMLObject* i_message,
     l_ok = l_ok && l_writer.setText(l_element, "trelmVersion", l_information->getTrelmVersion());
 
   const xmlNodePtr l_capabilities = l_writer.addChild(l_element, "Capabilities");
-  l_ok = l_ok && l_writer.setBool(l_capabilities, "detection", l_device->getDetection()) &&
-         l_writer.setBool(l_capabilities, "video", l_device->getVideo()) &&
-         l_writer.setBool(l_capabilities, "autoCapture", l_device->getAutoCapture()) &&
-         l_writer.setBool(l_capabilities, "disableAutoCapture", l_device->getDisableAutoCapture()) &&
-         l_writer.setBool(l_capabilities, "userFeedback", l_device->getUserFeedback()) &&
-         l_writer.setBool(l_capabilities, "graphicalFeedback", l_device->getGraphicalFeedback());
+  l_ok =
+      l_ok && l_writer.setBool(l_capabilities, "detection", l_device->getDetection()) &&
+      l_writer.setBool(l_capabilities, "video", l_device->getVideo()) &&
+      l_writer.setBool(l_capabilities, "autoCapture", l_device->getAutoCapture()) &&
+      l_writer.setBool(l_capabilities, "disableAutoCapture", l_device->getDisableAutoCapture()) &&
+      l_writer.setBool(l_capabilities, "userFeedback", l_device->getUserFeedback()) &&
+      l_writer.setBool(l_capabilities, "graphicalFeedback", l_device->getGraphicalFeedback());
 
   const xmlNodePtr l_videoFormats = l_writer.addChild(l_capabilities, "VideoFormats");
   const xmlNodePtr l_sampleFormats = l_writer.addChild(l_capabilities, "SampleFormats");

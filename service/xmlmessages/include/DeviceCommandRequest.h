@@ -108,8 +108,7 @@ class DeviceCommandRequestGetInformation : public XMLObject {
 
 class DeviceCommandRequestSetCaptureParameters : public XMLObject {
  public:
-  DeviceCommandRequestSetCaptureParameters()
-      : XMLObject(XML_TYPE_COMMAND_SET_CAPTURE_PARAMETERS) {}
+  DeviceCommandRequestSetCaptureParameters() : XMLObject(XML_TYPE_COMMAND_SET_CAPTURE_PARAMETERS) {}
 
   bool getHasDetectionMode() const { return m_hasDetectionMode; }
   void setHasDetectionMode(bool i_value) { m_hasDetectionMode = i_value; }

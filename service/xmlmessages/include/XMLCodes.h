@@ -29,7 +29,11 @@ enum XMLMessageType {
   XML_TYPE_EVENT_RESPONSE = 50
 };
 
-enum ReturnValueCode { RETURN_VALUE_NOT_USED = 0, RETURN_VALUE_SUCCESS = 1, RETURN_VALUE_FAILURE = 2 };
+enum ReturnValueCode {
+  RETURN_VALUE_NOT_USED = 0,
+  RETURN_VALUE_SUCCESS = 1,
+  RETURN_VALUE_FAILURE = 2
+};
 
 enum FailureReasonCode {
   FAILURE_REASON_SUCCESS = 0,

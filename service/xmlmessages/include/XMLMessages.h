@@ -89,8 +89,8 @@ class XMLMessages {
   bool deserializeReturnResponse(XPathQuery& i_query, const std::string& i_rootPath,
                                  ReturnResponse* io_message);
   // The three received roots, from both schema checks to the object.
-  bool readEventResponse(_xmlDoc* i_document, XPathQuery& i_query,
-                         const std::string& i_requestId, XMLObject** o_message);
+  bool readEventResponse(_xmlDoc* i_document, XPathQuery& i_query, const std::string& i_requestId,
+                         XMLObject** o_message);
   bool readCommandRequest(_xmlDoc* i_document, XPathQuery& i_query, _xmlNode* i_root,
                           const std::string& i_requestId, XMLObject** o_message);
   bool readManagerEventResponse(_xmlDoc* i_document, XPathQuery& i_query,
@@ -110,8 +110,8 @@ class XMLMessages {
                                          int* o_size);
   bool serializeQualityEventRequest(const XMLObject* i_message, unsigned char** o_buffer,
                                     int* o_size);
-  bool serializeBioBoundingBoxesEventRequest(const XMLObject* i_message,
-                                             unsigned char** o_buffer, int* o_size);
+  bool serializeBioBoundingBoxesEventRequest(const XMLObject* i_message, unsigned char** o_buffer,
+                                             int* o_size);
 
   std::map<std::string, int> m_returnValueCodes;
   std::map<int, std::string> m_returnValueTexts;

@@ -15,9 +15,11 @@ using namespace xmltest;
 
 TEST(Concurrency, ThreadsShareOneCodec) {
   XMLMessages& l_codec = codec();
-  const std::string l_good = "<DeviceCommandRequest requestId=\"" + kId +
-                             "\"><SetBuzzer frequency=\"1\" duration=\"2\"/></DeviceCommandRequest>";
-  const std::string l_bad = "<DeviceCommandRequest requestId=\"x\"><StopCapture/></DeviceCommandRequest>";
+  const std::string l_good =
+      "<DeviceCommandRequest requestId=\"" + kId +
+      "\"><SetBuzzer frequency=\"1\" duration=\"2\"/></DeviceCommandRequest>";
+  const std::string l_bad =
+      "<DeviceCommandRequest requestId=\"x\"><StopCapture/></DeviceCommandRequest>";
   std::atomic<int> l_errors{0};
   std::vector<std::thread> l_threads;
   for (int l_t = 0; l_t < 4; ++l_t)

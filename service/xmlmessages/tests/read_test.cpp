@@ -26,8 +26,10 @@ std::string managerAnswer(const std::string& i_body) {
 }
 
 std::string connectAnswer(const std::string& i_heartBeat) {
-  return managerAnswer("<ConnectResponse apiVersion=\"1.0\" vendor=\"V\" dmName=\"DM\" "
-                       "dmVersion=\"2.1\" heartBeat=\"" + i_heartBeat + "\"/>" + kSuccess);
+  return managerAnswer(
+      "<ConnectResponse apiVersion=\"1.0\" vendor=\"V\" dmName=\"DM\" "
+      "dmVersion=\"2.1\" heartBeat=\"" +
+      i_heartBeat + "\"/>" + kSuccess);
 }
 
 template <class T>
@@ -211,8 +213,7 @@ const AcceptCase kAccepted[] = {
        EXPECT_EQ(l_m.getFailureReason(), FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
      },
      ""},
-    {"ManagerAnswer",
-     managerAnswer("<Return value=\"NotUsed\" failureReason=\"Aborted\"/>"),
+    {"ManagerAnswer", managerAnswer("<Return value=\"NotUsed\" failureReason=\"Aborted\"/>"),
      XML_TYPE_DM_EVENT_RESPONSE,
      [](const XMLObject& i_m) {
        const auto& l_m = as<DeviceManagerEventResponse>(i_m);
@@ -272,8 +273,10 @@ struct RefusalCase {
   const char* m_log;
 };
 
-const std::string kManagerUnreadable = "=== ERROR deserialize DeviceManagerEventResponse (requestId=";
-const std::string kCommandRefused = "=== ERROR deserialize DeviceCommandRequest (Response to be send";
+const std::string kManagerUnreadable =
+    "=== ERROR deserialize DeviceManagerEventResponse (requestId=";
+const std::string kCommandRefused =
+    "=== ERROR deserialize DeviceCommandRequest (Response to be send";
 
 const RefusalCase kRefused[] = {
     {"Unterminated", "<DeviceEventResponse requestId=\"" + kId + "\">", NO_ANSWER, 0,
@@ -288,8 +291,8 @@ const RefusalCase kRefused[] = {
      "<!DOCTYPE DeviceCommandRequest SYSTEM \"http://127.0.0.1:1/x.dtd\">" +
          command("<StopCapture/>"),
      NO_ANSWER, 0, "=== ERROR xmlParseMemory \n"},
-    {"UnknownRoot", "<DeviceCommandResponse requestId=\"" + kId + "\">" + kSuccess +
-                        "</DeviceCommandResponse>",
+    {"UnknownRoot",
+     "<DeviceCommandResponse requestId=\"" + kId + "\">" + kSuccess + "</DeviceCommandResponse>",
      NO_ANSWER, 0, "=== ERROR deserialize unknown message type.\n"},
     {"RootInDefaultNamespace",
      "<DeviceCommandRequest xmlns=\"urn:dm\" requestId=\"" + kId +
@@ -346,8 +349,7 @@ const RefusalCase kRefused[] = {
      ANSWER_WITH_SENT_ID, FAILURE_REASON_INTERNAL_ERROR_UNKNOWN, "failureReason=\"1\")"},
     {"NoCommand", command(""), ANSWER_WITH_SENT_ID, FAILURE_REASON_INTERNAL_ERROR_UNKNOWN,
      "failureReason=\"1\")"},
-    {"EventAnswerWithoutReturn",
-     "<DeviceEventResponse requestId=\"" + kId + "\"/>", NO_ANSWER, 0,
+    {"EventAnswerWithoutReturn", "<DeviceEventResponse requestId=\"" + kId + "\"/>", NO_ANSWER, 0,
      "=== ERROR DeviceEventResponse message not validated (general structure)\n"},
     {"EventAnswerWithUnknownValue",
      "<DeviceEventResponse requestId=\"" + kId +

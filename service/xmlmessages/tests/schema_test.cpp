@@ -32,11 +32,12 @@ std::string arrival(const std::string& i_size, const std::string& i_capabilities
   return with("DeviceManagerEventRequest",
               "<Arrival trelmName=\"t\" deviceURI=\"u\" modality=\"FingerprintSlap\" "
               "deviceMake=\"m\" deviceModel=\"d\" hardwareRev=\"h\" firmwareRev=\"f\" "
-              "serialNumber=\"s\"><Capabilities" + i_capabilities + ">" + l_formats +
-                  "</Capabilities></Arrival>");
+              "serialNumber=\"s\"><Capabilities" +
+                  i_capabilities + ">" + l_formats + "</Capabilities></Arrival>");
 }
 
-const std::string kStart = "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
+const std::string kStart =
+    "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
 const std::string kBuzzer = "<SetBuzzer frequency=\"1\" duration=\"2\"/>";
 const std::string kReturn = "<Return value=\"Success\" failureReason=\"Success\"/>";
 
@@ -56,10 +57,10 @@ const SchemaCase kCases[] = {
      true},
     {"IdNotAUuid", "DeviceCommandRequest", with("DeviceCommandRequest", "<StopCapture/>", "x"),
      true, false},
-    {"IdMissing", "DeviceCommandRequest", "<DeviceCommandRequest><StopCapture/></DeviceCommandRequest>",
+    {"IdMissing", "DeviceCommandRequest",
+     "<DeviceCommandRequest><StopCapture/></DeviceCommandRequest>", false, false},
+    {"SubscribeWithoutEvent", "DeviceCommandRequest", with("DeviceCommandRequest", "<Subscribe/>"),
      false, false},
-    {"SubscribeWithoutEvent", "DeviceCommandRequest",
-     with("DeviceCommandRequest", "<Subscribe/>"), false, false},
     {"BooleanAsDigit", "DeviceCommandRequest",
      with("DeviceCommandRequest",
           "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"1\"/>"),
@@ -77,10 +78,10 @@ const SchemaCase kCases[] = {
      with("DeviceCommandRequest", "<SetBuzzer frequency=\"1\" duration=\"2\" volume=\"3\"/>"),
      false, false},
     {"UntypedCommandTakesAnything", "DeviceCommandRequest",
-     with("DeviceCommandRequest", "<ReCalibrateDevice mode=\"x\"><Step/></ReCalibrateDevice>"), true,
-     true},
-    {"UserFeedbackWithoutMessage", "DeviceEventRequest", with("DeviceEventRequest", "<UserFeedback/>"),
+     with("DeviceCommandRequest", "<ReCalibrateDevice mode=\"x\"><Step/></ReCalibrateDevice>"),
      true, true},
+    {"UserFeedbackWithoutMessage", "DeviceEventRequest",
+     with("DeviceEventRequest", "<UserFeedback/>"), true, true},
     {"QualityWithoutEntry", "DeviceEventRequest", with("DeviceEventRequest", "<Quality/>"), false,
      false},
     {"BoxesWithoutEntry", "DeviceEventRequest",
@@ -105,7 +106,8 @@ const SchemaCase kCases[] = {
     {"ConnectAnswer", "DeviceManagerEventResponse",
      with("DeviceManagerEventResponse",
           "<ConnectResponse apiVersion=\"1\" vendor=\"v\" dmName=\"d\" dmVersion=\"1\" "
-          "heartBeat=\"5\"/>" + kReturn),
+          "heartBeat=\"5\"/>" +
+              kReturn),
      true, true},
     {"ConnectAnswerAfterReturn", "DeviceManagerEventResponse",
      with("DeviceManagerEventResponse",
@@ -115,7 +117,8 @@ const SchemaCase kCases[] = {
     {"HeartBeatNotInt", "DeviceManagerEventResponse",
      with("DeviceManagerEventResponse",
           "<ConnectResponse apiVersion=\"1\" vendor=\"v\" dmName=\"d\" dmVersion=\"1\" "
-          "heartBeat=\"2.5\"/>" + kReturn),
+          "heartBeat=\"2.5\"/>" +
+              kReturn),
      true, false},
     {"AnswerWithStateAndVideo", "DeviceCommandResponse",
      with("DeviceCommandResponse", kReturn + "<State detected=\"true\"/><Video videoURI=\"a:1\"/>"),

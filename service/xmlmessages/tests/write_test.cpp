@@ -27,12 +27,10 @@ void describeScanner(DeviceManagerEventRequestArrival* io_device) {
   io_device->setSerialNumber("SN-17");
   io_device->setVideo(true);
   io_device->setAutoCapture(true);
-  io_device->setVideoFormats({{1, MODALITY_FINGERPRINT_SLAP, POSITION_UNKNOWN, SIZE_400_375,
-                               "Gray8", "125ppi", 7},
-                              {3, MODALITY_FINGERPRINT_SLAP, POSITION_BOTH_THUMBS, SIZE_1500_1600,
-                               "Gray8", "500ppi", 8}});
-  io_device->setSampleFormats(
-      {{1, FORMAT_ISO_IEC_19794_4_2005, 1, SIZE_1500_1600, "500ppi", 9}});
+  io_device->setVideoFormats(
+      {{1, MODALITY_FINGERPRINT_SLAP, POSITION_UNKNOWN, SIZE_400_375, "Gray8", "125ppi", 7},
+       {3, MODALITY_FINGERPRINT_SLAP, POSITION_BOTH_THUMBS, SIZE_1500_1600, "Gray8", "500ppi", 8}});
+  io_device->setSampleFormats({{1, FORMAT_ISO_IEC_19794_4_2005, 1, SIZE_1500_1600, "500ppi", 9}});
 }
 
 const std::string kDevice =
@@ -137,8 +135,7 @@ const WriteCase kWrites[] = {
      "<DeviceCommandResponse requestId=\"" + kId +
          "\"><Return value=\"Failure\" failureReason=\"InvalidRequest_CalibrationInProgress\"/>"
          "</DeviceCommandResponse>"},
-    {"SubscribeAnswerWithoutState",
-     [] { return withId(new DeviceCommandResponseSubscribe()); },
+    {"SubscribeAnswerWithoutState", [] { return withId(new DeviceCommandResponseSubscribe()); },
      "DeviceCommandResponse",
      "<DeviceCommandResponse requestId=\"" + kId +
          "\"><Return value=\"Success\" failureReason=\"Success\"/></DeviceCommandResponse>"},
@@ -174,7 +171,8 @@ const WriteCase kWrites[] = {
      "DeviceCommandResponse",
      "<DeviceCommandResponse requestId=\"" + kId +
          "\"><Return value=\"NotUsed\" failureReason=\"UnableToPerformRequest\"/>"
-         "<RunningDeviceInfo " + kDevice + " trelmVersion=\"4.3.2\">" + kCapabilities +
+         "<RunningDeviceInfo " +
+         kDevice + " trelmVersion=\"4.3.2\">" + kCapabilities +
          "</RunningDeviceInfo></DeviceCommandResponse>"},
     {"CaptureComplete",
      [] {
@@ -275,7 +273,8 @@ const RefusalCase kRefusals[] = {
      },
      "=== ERROR serializeDeviceCommandResponse : DeviceCommandResponse message not validated "
      "(complete description)"},
-    {"PingWithoutId", [] { return std::unique_ptr<XMLObject>(new DeviceManagerEventRequestPing()); },
+    {"PingWithoutId",
+     [] { return std::unique_ptr<XMLObject>(new DeviceManagerEventRequestPing()); },
      "=== ERROR serializePingRequest : DeviceManagerEventRequest message not validated "
      "(complete description)"},
     {"GetInformationWithUnknownSize",

@@ -55,8 +55,8 @@ int xmllint(const std::string& i_root, const std::string& i_stage, const std::st
   const std::string l_file = dravik_test::processDir() + "/tmp/message.xml";
   std::ofstream(l_file, std::ios::binary) << i_text;
   const std::string l_schema = std::string(XML_SCHEMA_DIR) + "/" + i_root + "_" + i_stage + ".xsd";
-  const char* const l_argv[] = {"/usr/bin/xmllint", "--noout", "--nonet", "--schema",
-                                l_schema.c_str(), l_file.c_str(), nullptr};
+  const char* const l_argv[] = {"/usr/bin/xmllint", "--noout",      "--nonet", "--schema",
+                                l_schema.c_str(),   l_file.c_str(), nullptr};
   posix_spawn_file_actions_t l_actions;
   posix_spawn_file_actions_init(&l_actions);
   posix_spawn_file_actions_addopen(&l_actions, 1, "/dev/null", O_WRONLY, 0);
