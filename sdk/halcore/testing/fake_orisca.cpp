@@ -25,7 +25,7 @@ int openMode(BDS_IcsSession*, const BDS_Buffer*, const uint16_t*, const uint16_t
   g_s_control.m_openMode++;
   g_u_outputWidth = i_outputArea[2];
   g_u_outputHeight = i_outputArea[3];
-  return 0;
+  return g_s_control.m_openModeResult;
 }
 int closeMode(BDS_IcsSession*) {
   g_s_control.m_closeMode++;
@@ -49,15 +49,32 @@ int detect(BDS_IcsSession*, BDS_Image*, int, BDS_Image*, BDS_PresenceDetectionRe
   return 0;
 }
 int nothing(BDS_IcsSession*) { return 0; }
+int openDetection(BDS_IcsSession*, int i_type, int, int, int, int) {
+  g_s_control.m_openDetection++;
+  g_s_control.m_lastDetectionType = i_type;
+  return (i_type < 1 || i_type > 8) ? -32001 : 0;
+}
+// Writes the detected image as Orisca does at close: the output-area pixels it is given.
+int closeDetection(BDS_IcsSession*, BDS_Image* io_image, BDS_PresenceDetectionResult*) {
+  g_s_control.m_closeDetection++;
+  if (io_image && io_image->m_imageData)
+    memset(io_image->m_imageData, g_s_control.m_normalizedGrey,
+           static_cast<size_t>(io_image->m_width) * io_image->m_height);
+  return 0;
+}
+int fingersDetected(BDS_IcsSession*, int* o_count) {
+  *o_count = g_s_control.m_fingersDetected;
+  return 0;
+}
 
 void* g_p_table[ICS_SLOT_COUNT] = {
     reinterpret_cast<void*>(&open27),    reinterpret_cast<void*>(&close27),
     reinterpret_cast<void*>(&openMode),  reinterpret_cast<void*>(&closeMode),
     nullptr,                             nullptr,
     reinterpret_cast<void*>(&normalize), reinterpret_cast<void*>(&nothing),
-    reinterpret_cast<void*>(&nothing),   nullptr,
-    reinterpret_cast<void*>(&detect),    nullptr,
-    nullptr,                             nullptr,
+    reinterpret_cast<void*>(&nothing),   reinterpret_cast<void*>(&openDetection),
+    reinterpret_cast<void*>(&detect),    reinterpret_cast<void*>(&closeDetection),
+    nullptr,                             reinterpret_cast<void*>(&fingersDetected),
     nullptr};
 }  // namespace
 

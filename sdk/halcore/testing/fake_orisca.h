@@ -17,11 +17,19 @@ struct FakeOriscaControl {
   // Detection frames before the state becomes 0 (captured); 0 never captures.
   std::atomic<int> m_capturedAtFrame{0};
   std::atomic<unsigned char> m_normalizedGrey{0x77};
+  // Presence detection: opens and closes counted; types outside 1 to 8 are refused.
+  std::atomic<int> m_openModeResult{0};
+  std::atomic<int> m_openDetection{0};
+  std::atomic<int> m_closeDetection{0};
+  std::atomic<int> m_fingersDetected{0};
+  std::atomic<int> m_lastDetectionType{0};
 
   void reset() {
     for (std::atomic<int>* l_field : {&m_open27, &m_close27, &m_openMode, &m_closeMode, &m_normalize,
                                       &m_detect, &m_normalizeResult, &m_detectResult,
-                                      &m_capturedAtFrame})
+                                      &m_capturedAtFrame, &m_openModeResult, &m_openDetection,
+                                      &m_closeDetection, &m_fingersDetected,
+                                      &m_lastDetectionType})
       *l_field = 0;
     m_normalizedGrey = 0x77;
   }
