@@ -1,0 +1,3 @@
+#include "IQSCompliance.h"
+
+const char* IQS_GetVersion(void) { return "IQSCompliance library v1.1"; }
