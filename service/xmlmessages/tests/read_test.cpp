@@ -376,7 +376,7 @@ void PrintTo(const RefusalCase& i_case, std::ostream* o_stream) { *o_stream << i
 
 class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(RefusalTest, GivesTheSpecifiedResult) {
+TEST_P(RefusalTest, AnswersAsTheProtocolSays) {
   const RefusalCase& l_case = GetParam();
   clearLog();
   const Read l_read = read(l_case.m_text);
