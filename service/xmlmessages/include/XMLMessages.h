@@ -16,11 +16,6 @@ struct _xmlSchema;
 struct _xmlSchemaValidCtxt;
 class XPathQuery;
 
-class DeviceCommandRequestStartCapture;
-class DeviceCommandRequestSubscribe;
-class DeviceCommandRequestSetCaptureParameters;
-class DeviceCommandRequestSetLedsState;
-class DeviceCommandRequestSetBuzzer;
 class XMLWriter;
 
 class XMLMessages {
