@@ -57,6 +57,7 @@ int openDetection(BDS_IcsSession*, int i_type, int, int, int, int) {
 // Writes the detected image as Orisca does at close: the output-area pixels it is given.
 int closeDetection(BDS_IcsSession*, BDS_Image* io_image, BDS_PresenceDetectionResult*) {
   g_s_control.m_closeDetection++;
+  if (g_s_control.m_closeDetectionResult != 0) return g_s_control.m_closeDetectionResult;
   if (io_image && io_image->m_imageData)
     memset(io_image->m_imageData, g_s_control.m_normalizedGrey,
            static_cast<size_t>(io_image->m_width) * io_image->m_height);

@@ -21,6 +21,7 @@ struct FakeOriscaControl {
   std::atomic<int> m_openModeResult{0};
   std::atomic<int> m_openDetection{0};
   std::atomic<int> m_closeDetection{0};
+  std::atomic<int> m_closeDetectionResult{0};  // the image is not written unless 0
   std::atomic<int> m_fingersDetected{0};
   std::atomic<int> m_lastDetectionType{0};
 
@@ -28,7 +29,7 @@ struct FakeOriscaControl {
     for (std::atomic<int>* l_field : {&m_open27, &m_close27, &m_openMode, &m_closeMode, &m_normalize,
                                       &m_detect, &m_normalizeResult, &m_detectResult,
                                       &m_capturedAtFrame, &m_openModeResult, &m_openDetection,
-                                      &m_closeDetection, &m_fingersDetected,
+                                      &m_closeDetection, &m_closeDetectionResult, &m_fingersDetected,
                                       &m_lastDetectionType})
       *l_field = 0;
     m_normalizedGrey = 0x77;
