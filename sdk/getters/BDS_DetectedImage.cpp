@@ -70,9 +70,13 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
     ResetEvent(l_data.m_events[BDS_EVENT_SESSION]);
     ResetEvent(l_data.m_events[BDS_EVENT_STOP_CAPTURE]);
   }
+  // The close writes the detected image: one it could not write is not delivered.
+  int l_closeResult = 0;
   if (l_gotImage) {
-    BDS_ICS_Wrapper_ClosePresenceDetectionProcess(l_ics, &l_data.m_finalImage,
-                                                  &l_data.m_presenceResult);
+    l_closeResult = BDS_ICS_Wrapper_ClosePresenceDetectionProcess(l_ics, &l_data.m_finalImage,
+                                                                  &l_data.m_presenceResult);
+    if (l_closeResult != 0)
+      BDS_LOG(1, "ClosePresenceDetectionProcess failed with %d.\n", l_closeResult);
   } else {
     BDS_CloseDetectionOnWhite(i_handle);
   }
@@ -96,6 +100,10 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
     }
     BDS_LOG(1, "Exiting %s: timeout reached.\n", l_function);
     return RC_END_ON_TIMEOUT;
+  }
+  if (l_closeResult != 0) {
+    BDS_InvalidateImage(o_image);
+    return RC_PRESENCE_DETECTION_PROBLEM;
   }
   if (l_outcome == BDS_OUTCOME_STOP) {
     BDS_DeliverImage(i_handle, o_image, BDS_STAT_IMAGES_DETECTED);

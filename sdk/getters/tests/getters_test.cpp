@@ -290,6 +290,20 @@ TEST_F(Getters, DetectedImageCompletesWhenOriscaReportsCaptured) {
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
+TEST_F(Getters, DetectedImageThatOriscaCouldNotWriteIsNotDelivered) {
+  open(SI_SLAP);
+  ASSERT_EQ(BDS_SetParametersForDetectionMode(0, 1, 4), RC_OK);
+  orisca()->m_capturedAtFrame = 1;
+  orisca()->m_closeDetectionResult = -32003;
+  Capture l_capture = detected(5000, 5);
+  EXPECT_EQ(l_capture.m_result, RC_PRESENCE_DETECTION_PROBLEM);
+  ASSERT_NE(l_capture.m_image.m_imageData, nullptr);
+  EXPECT_TRUE(allWhite(l_capture.m_image));
+  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DETECTED], 0u);
+  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  BDS_FreeMemoryOfImage(&l_capture.m_image);
+}
+
 TEST_F(Getters, LiveCallbackStopsTheDetection) {
   open(SI_SLAP);
   ASSERT_EQ(BDS_SetParametersForDetectionMode(0, 1, 4), RC_OK);
