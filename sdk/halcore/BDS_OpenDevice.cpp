@@ -158,11 +158,18 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   return RC_OK;
 }
 
+// The transport's plugged status does not always see an unplug; the broken-device path,
+// which closes the device when its stream fails, always does.
+bool BDS_DeviceWentAway(int i_handle) {
+  return BDS_GetPluggedStatus(i_handle) == g_i_unplugged ||
+         g_s_deviceSessions[i_handle].m_state != BD_OPEN;
+}
+
 // The exploitation calibration of the open; 0 when the device may be used.
 int BDS_CalibrateAtOpen(int i_handle) {
   int l_result = RC_OK;
   for (int l_try = 0; l_try < g_i_calibrationTries; l_try++) {
-    if (BDS_GetPluggedStatus(i_handle) == g_i_unplugged) {
+    if (BDS_DeviceWentAway(i_handle)) {
       BDS_LOG(1, "Calibration stopped because device is unplugged.\n");
       return RC_DEVICE_WAS_UNPLUGGED;
     }
@@ -173,6 +180,7 @@ int BDS_CalibrateAtOpen(int i_handle) {
         l_result == RC_INVALID_UNIFORMITY_IMAGE_FILE)
       break;
   }
+  if (BDS_DeviceWentAway(i_handle)) return RC_DEVICE_WAS_UNPLUGGED;
   if (l_result == RC_DIRTY_DEVICE) {
     BDS_LOG(1, "BDS_OpenBiometricDevice Dirty Device.\n");
     return RC_OK;
@@ -233,7 +241,7 @@ int BDS_OpenDevice(int i_deviceIndex, int* o_handle, void* i_userContext) {
     }
   }
   // A failed open leaves nothing open, also when the scanner went away meanwhile.
-  if (BDS_GetPluggedStatus(i_deviceIndex) == g_i_unplugged) {
+  if (BDS_DeviceWentAway(i_deviceIndex)) {
     BDS_CloseUnpluggedDevice(i_deviceIndex);
     return RC_DEVICE_WAS_UNPLUGGED;
   }

@@ -1,0 +1,63 @@
+#include "BDS_CalibrationContext.h"
+
+#include <mutex>
+#include <string.h>
+
+#include "BDS_DeviceSession.h"
+#include "BDS_ImageCounters.h"
+
+namespace {
+std::mutex g_m_contexts;
+BDS_CalibrationContext* g_p_registered[BDS_MAX_DEVICES] = {};
+
+void BDS_ReleaseLocked(BDS_CalibrationContext* io_context) {
+  if (--io_context->m_holders > 0) return;
+  delete[] io_context->m_sums;
+  BDS_imageRelease(io_context->m_average.m_imageData);
+  delete io_context;
+}
+}  // namespace
+
+BDS_CalibrationContext* BDS_CalibrationContextCreate(int i_handle) {
+  if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES) return nullptr;
+  BDS_CalibrationContext* l_context = new (std::nothrow) BDS_CalibrationContext;
+  if (!l_context) return nullptr;
+  l_context->m_state = BDS_CALIBRATION_START;
+  l_context->m_callbackEvent = nullptr;
+  l_context->m_interfaceEvent = nullptr;
+  l_context->m_framesAdded = 0;
+  l_context->m_sums = nullptr;
+  memset(&l_context->m_average, 0, sizeof l_context->m_average);
+  l_context->m_handle = i_handle;
+  l_context->m_holders = 1;
+  l_context->m_callEnded = false;
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  g_p_registered[i_handle] = l_context;
+  return l_context;
+}
+
+bool BDS_CalibrationContextEnter(int i_handle, void* i_context) {
+  if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES || !i_context) return false;
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  // Only the pointer is compared: a stale one is never dereferenced.
+  if (g_p_registered[i_handle] != i_context) return false;
+  g_p_registered[i_handle]->m_holders++;
+  return true;
+}
+
+bool BDS_CalibrationCallEnded(BDS_CalibrationContext* i_context) {
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  return i_context->m_callEnded;
+}
+
+void BDS_CalibrationContextLeave(BDS_CalibrationContext* io_context) {
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  BDS_ReleaseLocked(io_context);
+}
+
+void BDS_CalibrationContextEndCall(BDS_CalibrationContext* io_context) {
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  if (g_p_registered[io_context->m_handle] == io_context) g_p_registered[io_context->m_handle] = nullptr;
+  io_context->m_callEnded = true;
+  BDS_ReleaseLocked(io_context);
+}
