@@ -23,7 +23,7 @@
 extern char** environ;
 
 // GTK, fontconfig and the X libraries keep caches for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libgtk-x11\nleak:libgdk\nleak:libglib\nleak:libgobject\nleak:libfontconfig\n"
          "leak:libpango\nleak:libcairo\nleak:libX11\nleak:libgio\nleak:libgdk_pixbuf\n";
 }
