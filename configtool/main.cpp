@@ -7,6 +7,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  // Messages go out line by line, also into a log file, whatever ends the tool.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   // The configuration file, the logo and the lock probe are found beside the program.
   std::string l_dir;
   if (getExecutableDir(l_dir) && chdir(l_dir.c_str()) != 0)
