@@ -10,13 +10,17 @@
 extern "C" {
 #endif
 
-#define CALIBRATION_INSIDE 0            // the output area maps inside the raw image
-#define CALIBRATION_SHIFTED 1           // offsets needed; the mapped height fits
-#define CALIBRATION_SLIGHTLY_HIGH 2     // mapped height exceeds the raw height by 0 to 3
-#define CALIBRATION_ERR_ARGUMENT (-1)
-#define CALIBRATION_ERR_TARGET (-3)     // squares or too few crosses found
-#define CALIBRATION_ERR_OUTSIDE (-6)    // the output area maps more than 200 pixels outside
-#define CALIBRATION_ERR_TOO_HIGH (-7)   // mapped height exceeds the raw height by 4 or more
+// Results. With a model: the output area maps inside the raw image; offsets were needed and the
+// mapped height fits; the mapped height exceeds the raw height by 0 to 3; by 4 or more.
+#define CALIBRATION_MODEL_INSIDE 0
+#define CALIBRATION_MODEL_SHIFTED 1
+#define CALIBRATION_MODEL_SLIGHTLY_HIGH 2
+#define CALIBRATION_MODEL_ERR_TOO_HIGH (-7)
+// Without one: a missing or unusable argument; the squares or too few crosses found; the output
+// area maps more than 200 pixels outside the raw image.
+#define CALIBRATION_MODEL_ERR_ARGUMENT (-1)
+#define CALIBRATION_MODEL_ERR_TARGET (-3)
+#define CALIBRATION_MODEL_ERR_OUTSIDE (-6)
 
 // Largest output side accepted (the caller's sizes are 16-bit rectangles elsewhere too).
 #define CALIBRATION_MAX_OUTPUT_SIDE 65535

@@ -32,7 +32,7 @@ bool Match(const SegmentBlob* i_blobs, int i_count, const double i_H[9],
   return l_n >= 4;
 }
 
-// Steps up to the final target-to-raw homography; CALIBRATION_ERR_TARGET on any failure.
+// Steps up to the final target-to-raw homography; CALIBRATION_MODEL_ERR_TARGET on any failure.
 int FitTarget(const unsigned char* i_raw, int i_w, int i_h, unsigned int i_outWidth,
               unsigned int i_outHeight, std::vector<CalibrationMatch>* o_matches,
               double o_H[9]) {
@@ -40,23 +40,23 @@ int FitTarget(const unsigned char* i_raw, int i_w, int i_h, unsigned int i_outWi
   float l_points[CALIBRATION_TARGET_POINTS][2];
   Calibration_GetTargetPoints(l_points);
   double l_H[9];
-  if (!Calibration_FindSquares(i_raw, i_w, i_h, l_H)) return CALIBRATION_ERR_TARGET;
+  if (!Calibration_FindSquares(i_raw, i_w, i_h, l_H)) return CALIBRATION_MODEL_ERR_TARGET;
   SegmentBlob* l_blobs = nullptr;
   int l_count = 0;
   if (Calibration_FindMarks(i_raw, i_w, i_h, &l_blobs, &l_count) != 0)
-    return CALIBRATION_ERR_TARGET;
+    return CALIBRATION_MODEL_ERR_TARGET;
   int l_counters[CALIBRATION_TARGET_POINTS];
   const bool l_matched =
       Match(l_blobs, l_count, l_H, l_points, l_counters, o_matches) &&
       Calibration_FitHomography(o_matches->data(), (int)o_matches->size(), l_H) == 0 &&
       Match(l_blobs, l_count, l_H, l_points, l_counters, o_matches);
   free(l_blobs);
-  if (!l_matched) return CALIBRATION_ERR_TARGET;
+  if (!l_matched) return CALIBRATION_MODEL_ERR_TARGET;
   Calibration_RecoverMarks(i_raw, i_w, i_h, l_H, i_outWidth, i_outHeight, l_points, l_counters,
                            o_matches);
-  if (o_matches->size() < 10) return CALIBRATION_ERR_TARGET;
+  if (o_matches->size() < 10) return CALIBRATION_MODEL_ERR_TARGET;
   if (Calibration_FitHomography(o_matches->data(), (int)o_matches->size(), o_H) != 0)
-    return CALIBRATION_ERR_TARGET;
+    return CALIBRATION_MODEL_ERR_TARGET;
   return 0;
 }
 
@@ -64,14 +64,14 @@ int FitTarget(const unsigned char* i_raw, int i_w, int i_h, unsigned int i_outWi
 
 int Calibration_ComputeDeviceModel(const BDS_Image* i_raw, unsigned int i_outWidth,
                                    unsigned int i_outHeight, BDS_Buffer* o_model) {
-  if (o_model == nullptr) return CALIBRATION_ERR_ARGUMENT;
+  if (o_model == nullptr) return CALIBRATION_MODEL_ERR_ARGUMENT;
   o_model->m_data = nullptr;
   o_model->m_size = 0;
   if (i_raw == nullptr || i_raw->m_imageData == nullptr || i_raw->m_width == 0 ||
       i_raw->m_height == 0 || i_raw->m_width > g_u_maxRawSide ||
       i_raw->m_height > g_u_maxRawSide || i_outWidth == 0 || i_outHeight == 0 ||
       i_outWidth > CALIBRATION_MAX_OUTPUT_SIDE || i_outHeight > CALIBRATION_MAX_OUTPUT_SIDE)
-    return CALIBRATION_ERR_ARGUMENT;
+    return CALIBRATION_MODEL_ERR_ARGUMENT;
   const int l_w = (int)i_raw->m_width, l_h = (int)i_raw->m_height;
 
   std::vector<CalibrationMatch> l_matches;
@@ -89,9 +89,9 @@ int Calibration_ComputeDeviceModel(const BDS_Image* i_raw, unsigned int i_outWid
   l_model.rawHeight = (uint32_t)l_h;
 
   l_rc = Calibration_PlaceOutputArea(&l_model, l_w, l_h, i_outWidth, i_outHeight);
-  if (l_rc == CALIBRATION_ERR_OUTSIDE) return l_rc;
+  if (l_rc == CALIBRATION_MODEL_ERR_OUTSIDE) return l_rc;
   unsigned char* l_bytes = (unsigned char*)malloc(GEOMETRY_MODEL_SIZE);
-  if (l_bytes == nullptr) return CALIBRATION_ERR_ARGUMENT;
+  if (l_bytes == nullptr) return CALIBRATION_MODEL_ERR_ARGUMENT;
   GeometryLib_PackModel(&l_model, l_bytes);
   o_model->m_data = l_bytes;
   o_model->m_size = GEOMETRY_MODEL_SIZE;

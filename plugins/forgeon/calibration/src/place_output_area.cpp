@@ -19,7 +19,7 @@ int Calibration_PlaceOutputArea(GeometryModel* io_model, int i_rawWidth, int i_r
                                 unsigned int i_outWidth, unsigned int i_outHeight) {
   if (io_model == nullptr || i_outWidth > CALIBRATION_MAX_OUTPUT_SIDE ||
       i_outHeight > CALIBRATION_MAX_OUTPUT_SIDE)
-    return CALIBRATION_ERR_ARGUMENT;
+    return CALIBRATION_MODEL_ERR_ARGUMENT;
   unsigned char l_bytes[GEOMETRY_MODEL_SIZE];
   GeometryLib_PackModel(io_model, l_bytes);
   const BDS_Buffer l_buffer = {GEOMETRY_MODEL_SIZE, l_bytes};
@@ -28,8 +28,8 @@ int Calibration_PlaceOutputArea(GeometryModel* io_model, int i_rawWidth, int i_r
                         (int)i_outWidth, (int)i_outHeight, &l_minX, &l_maxX, &l_minY, &l_maxY);
   const int64_t l_w = i_rawWidth, l_h = i_rawHeight;
   if (l_minX < -200 || l_minY < -200 || l_maxX >= l_w + 200 || l_maxY >= l_h + 200)
-    return CALIBRATION_ERR_OUTSIDE;
-  if (l_minX >= 0 && l_minY >= 0 && l_maxX < l_w && l_maxY < l_h) return CALIBRATION_INSIDE;
+    return CALIBRATION_MODEL_ERR_OUTSIDE;
+  if (l_minX >= 0 && l_minY >= 0 && l_maxX < l_w && l_maxY < l_h) return CALIBRATION_MODEL_INSIDE;
   const int64_t l_offsetX = Offset(l_minX, l_maxX, l_w);
   const int64_t l_offsetY = Offset(l_minY, l_maxY, l_h);
   if (l_offsetX != 0 || l_offsetY != 0) {
@@ -37,7 +37,7 @@ int Calibration_PlaceOutputArea(GeometryModel* io_model, int i_rawWidth, int i_r
     io_model->offsetY = (int32_t)l_offsetY;
   }
   const int64_t l_excess = ((int64_t)l_maxY - l_minY) - l_h;
-  if (l_excess >= 4) return CALIBRATION_ERR_TOO_HIGH;
-  if (l_excess >= 0) return CALIBRATION_SLIGHTLY_HIGH;
-  return CALIBRATION_SHIFTED;
+  if (l_excess >= 4) return CALIBRATION_MODEL_ERR_TOO_HIGH;
+  if (l_excess >= 0) return CALIBRATION_MODEL_SLIGHTLY_HIGH;
+  return CALIBRATION_MODEL_SHIFTED;
 }

@@ -60,7 +60,7 @@ double WorstError(const TargetScene& i_scene, const GeometryModel& i_model) {
 TEST(DeviceCalibration, RecoversTheScannersModelFromTheTarget) {
   TargetScene l_scene;
   const Outcome l_out = Calibrate(l_scene);
-  ASSERT_EQ(l_out.m_result, CALIBRATION_INSIDE);
+  ASSERT_EQ(l_out.m_result, CALIBRATION_MODEL_INSIDE);
   ASSERT_TRUE(l_out.m_hasModel);
   EXPECT_EQ(l_out.m_model.rawWidth, 2000u);
   EXPECT_EQ(l_out.m_model.rawHeight, 3000u);
@@ -76,7 +76,7 @@ TEST(DeviceCalibration, PerspectiveAndShiftedPlacement) {
   const double l_h[9] = {0.0, 1.3, -40.0, 1.85, 0.0, 20.0, 0.0, 2e-6, 1.0};
   for (int l_i = 0; l_i < 9; ++l_i) l_scene.m_H[l_i] = l_h[l_i];
   const Outcome l_out = Calibrate(l_scene);
-  ASSERT_EQ(l_out.m_result, CALIBRATION_SHIFTED);
+  ASSERT_EQ(l_out.m_result, CALIBRATION_MODEL_SHIFTED);
   EXPECT_NEAR(l_out.m_model.offsetX, 41, 2);
   EXPECT_EQ(l_out.m_model.offsetY, 0);
   GeometryModel l_unshifted = l_out.m_model;
@@ -111,7 +111,7 @@ TEST_P(SparseTarget, UnmatchedCrossesAreRecoveredAndTenAreNeeded) {
   }
   const Outcome l_out = Calibrate(l_scene);
   EXPECT_EQ(l_out.m_result, l_c.m_result);
-  EXPECT_EQ(l_out.m_hasModel, l_c.m_result == CALIBRATION_INSIDE);
+  EXPECT_EQ(l_out.m_hasModel, l_c.m_result == CALIBRATION_MODEL_INSIDE);
   // Few crosses, and recovered positions in whole output pixels: a looser bound.
   if (l_out.m_hasModel) {
     EXPECT_LT(WorstError(l_scene, l_out.m_model), 4.0);
@@ -120,12 +120,12 @@ TEST_P(SparseTarget, UnmatchedCrossesAreRecoveredAndTenAreNeeded) {
 
 INSTANTIATE_TEST_SUITE_P(
     DeviceCalibration, SparseTarget,
-    ::testing::Values(SparseCase{"nine", 9, 0, CALIBRATION_ERR_TARGET},
-                      SparseCase{"ten", 10, 0, CALIBRATION_INSIDE},
-                      SparseCase{"nine_and_one_recovered", 10, 1, CALIBRATION_INSIDE},
-                      SparseCase{"eight_and_one_recovered", 9, 1, CALIBRATION_ERR_TARGET},
-                      SparseCase{"four_and_twenty_recovered", 24, 20, CALIBRATION_INSIDE},
-                      SparseCase{"three", 3, 0, CALIBRATION_ERR_TARGET}),
+    ::testing::Values(SparseCase{"nine", 9, 0, CALIBRATION_MODEL_ERR_TARGET},
+                      SparseCase{"ten", 10, 0, CALIBRATION_MODEL_INSIDE},
+                      SparseCase{"nine_and_one_recovered", 10, 1, CALIBRATION_MODEL_INSIDE},
+                      SparseCase{"eight_and_one_recovered", 9, 1, CALIBRATION_MODEL_ERR_TARGET},
+                      SparseCase{"four_and_twenty_recovered", 24, 20, CALIBRATION_MODEL_INSIDE},
+                      SparseCase{"three", 3, 0, CALIBRATION_MODEL_ERR_TARGET}),
     [](const ::testing::TestParamInfo<SparseCase>& i_info) { return i_info.param.m_what; });
 
 TEST(DeviceCalibration, OrientationPreservingOpticsFailTheTarget) {
@@ -141,7 +141,7 @@ TEST(DeviceCalibration, OrientationPreservingOpticsFailTheTarget) {
     TargetScene l_scene;
     for (int l_i = 0; l_i < 9; ++l_i) l_scene.m_H[l_i] = l_c.h[l_i];
     const Outcome l_out = Calibrate(l_scene);
-    EXPECT_EQ(l_out.m_result, CALIBRATION_ERR_TARGET) << l_c.what;
+    EXPECT_EQ(l_out.m_result, CALIBRATION_MODEL_ERR_TARGET) << l_c.what;
     EXPECT_FALSE(l_out.m_hasModel) << l_c.what;
   }
 }
@@ -162,12 +162,12 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
     BDS_Buffer* out;
     int result;
   } l_cases[] = {
-      {nullptr, 1600, 1500, &l_buffer, CALIBRATION_ERR_ARGUMENT},
-      {&l_noPixels, 1600, 1500, &l_buffer, CALIBRATION_ERR_ARGUMENT},
-      {&l_img, 1600, 1500, nullptr, CALIBRATION_ERR_ARGUMENT},
-      {&l_huge, 1600, 1500, &l_buffer, CALIBRATION_ERR_ARGUMENT},
-      {&l_img, 0xFFFFFFFFu, 1500, &l_buffer, CALIBRATION_ERR_ARGUMENT},  // a negative int
-      {&l_img, 1600, 1500, &l_buffer, CALIBRATION_ERR_TARGET},         // blank paper
+      {nullptr, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
+      {&l_noPixels, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
+      {&l_img, 1600, 1500, nullptr, CALIBRATION_MODEL_ERR_ARGUMENT},
+      {&l_huge, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
+      {&l_img, 0xFFFFFFFFu, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},  // a negative int
+      {&l_img, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},         // blank paper
   };
   for (const Case& l_c : l_cases) {
     EXPECT_EQ(Calibration_ComputeDeviceModel(l_c.image, l_c.w, l_c.h, l_c.out), l_c.result);

@@ -21,15 +21,15 @@ TEST(DevicePlacement, ResultsAndOffsetsByWhereTheOutputAreaMaps) {
     unsigned w, h;
     int result, offsetX, offsetY;
   } l_cases[] = {
-      {"inside", 10, 10, 500, 500, CALIBRATION_INSIDE, 0, 0},
-      {"maxX = W", 499, 10, 500, 500, CALIBRATION_SHIFTED, -1, 0},
-      {"left by 50", -49, 10, 500, 500, CALIBRATION_SHIFTED, 50, 0},
-      {"wider than raw, centred", -30, 0, 1100, 500, CALIBRATION_SHIFTED, -20, 0},
-      {"minX = -210", -209, 10, 500, 500, CALIBRATION_ERR_OUTSIDE, 0, 0},
-      {"maxY = H + 200", 10, 699, 500, 500, CALIBRATION_ERR_OUTSIDE, 0, 0},
-      {"spanY = H", 10, 0, 500, 999, CALIBRATION_SLIGHTLY_HIGH, 0, -1},
-      {"spanY = H + 3", 10, 0, 500, 1002, CALIBRATION_SLIGHTLY_HIGH, 0, 500 - 1003 / 2},
-      {"spanY = H + 4", 10, 0, 500, 1003, CALIBRATION_ERR_TOO_HIGH, 0, 500 - 1004 / 2},
+      {"inside", 10, 10, 500, 500, CALIBRATION_MODEL_INSIDE, 0, 0},
+      {"maxX = W", 499, 10, 500, 500, CALIBRATION_MODEL_SHIFTED, -1, 0},
+      {"left by 50", -49, 10, 500, 500, CALIBRATION_MODEL_SHIFTED, 50, 0},
+      {"wider than raw, centred", -30, 0, 1100, 500, CALIBRATION_MODEL_SHIFTED, -20, 0},
+      {"minX = -210", -209, 10, 500, 500, CALIBRATION_MODEL_ERR_OUTSIDE, 0, 0},
+      {"maxY = H + 200", 10, 699, 500, 500, CALIBRATION_MODEL_ERR_OUTSIDE, 0, 0},
+      {"spanY = H", 10, 0, 500, 999, CALIBRATION_MODEL_SLIGHTLY_HIGH, 0, -1},
+      {"spanY = H + 3", 10, 0, 500, 1002, CALIBRATION_MODEL_SLIGHTLY_HIGH, 0, 500 - 1003 / 2},
+      {"spanY = H + 4", 10, 0, 500, 1003, CALIBRATION_MODEL_ERR_TOO_HIGH, 0, 500 - 1004 / 2},
   };
   for (const Case& l_c : l_cases) {
     GeometryModel l_m = Shifted(l_c.tx, l_c.ty);
