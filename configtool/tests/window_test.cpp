@@ -12,15 +12,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-
-extern char** environ;
 
 // GTK, fontconfig and the X libraries keep caches for the life of the process.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
@@ -68,16 +66,20 @@ std::string g_s_xvfbError;
 bool startXvfb() {
   int l_pipe[2];
   if (pipe(l_pipe) != 0) return false;
-  const std::string l_fd = std::to_string(l_pipe[1]);
-  const char* l_argv[] = {"Xvfb", "-displayfd", l_fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                          nullptr};
-  posix_spawn_file_actions_t l_actions;
-  posix_spawn_file_actions_init(&l_actions);
-  posix_spawn_file_actions_addopen(&l_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const int l_rc = posix_spawnp(&g_i_xvfb, "Xvfb", &l_actions, nullptr, const_cast<char**>(l_argv), environ);
-  posix_spawn_file_actions_destroy(&l_actions);
+  g_i_xvfb = fork();
+  if (g_i_xvfb == 0) {
+    // The server ends with this process, even when a test aborts it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(l_pipe[0]);
+    const int l_null = open("/dev/null", O_WRONLY);
+    dup2(l_null, STDERR_FILENO);
+    const std::string l_fd = std::to_string(l_pipe[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", l_fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
   close(l_pipe[1]);
-  if (l_rc != 0) {
+  if (g_i_xvfb < 0) {
     close(l_pipe[0]);
     g_s_xvfbError = "Xvfb cannot be started";
     return false;
@@ -89,7 +91,7 @@ bool startXvfb() {
   while (poll(&l_poll, 1, 10000) == 1 && read(l_pipe[0], &l_char, 1) == 1 && l_char != '\n') l_display += l_char;
   close(l_pipe[0]);
   if (l_display.empty()) {
-    g_s_xvfbError = "Xvfb did not report a display";
+    g_s_xvfbError = "Xvfb cannot be started or did not report a display";
     return false;
   }
   setenv("DISPLAY", (":" + l_display).c_str(), 1);
@@ -104,7 +106,9 @@ class WindowTest : public testing::Test {
     if (!gtk_init_check(&l_argc, nullptr)) g_s_xvfbError = "GTK cannot open the virtual display";
   }
   static void TearDownTestSuite() {
-    if (g_i_xvfb > 0) kill(g_i_xvfb, SIGTERM);
+    if (g_i_xvfb <= 0) return;
+    kill(g_i_xvfb, SIGTERM);
+    waitpid(g_i_xvfb, nullptr, 0);
   }
 
   WindowTest() : m_dir(dravik_test::processDir() + "/work"), m_fake(dravik_test::processDir()) {}
@@ -272,6 +276,8 @@ TEST_F(WindowTest, ApplyWritesTheTextsAsTypedAndRestartsTheService) {
     // Shown at once, whatever the service does; the next poll shows the real state.
     EXPECT_EQ(status(i_w), "<Running>");
     screenshot(i_w, "trelm_config_applied");
+    // The buttons follow the last poll, which found the service stopped, not the label.
+    EXPECT_EQ(click(i_w, "Stop"), "");
   });
   EXPECT_EQ(fileValue(TRELM_ADDRESS), "192.168.1.20");
   EXPECT_EQ(fileValue(XML_PORT), "4910abc");
