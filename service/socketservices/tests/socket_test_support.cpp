@@ -1,0 +1,114 @@
+#include "socket_test_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+void Recorder::onReceive(char* i_data, int i_length, void* i_context) {
+  Recorder* l_self = static_cast<Recorder*>(i_context);
+  std::lock_guard<std::mutex> l_lock(l_self->m_mutex);
+  l_self->m_chunks.emplace_back(i_data, size_t(i_length));
+  l_self->m_text.append(i_data, size_t(i_length));
+  if (i_data[i_length] != 0) l_self->m_allTerminated = false;
+  l_self->m_changed.notify_all();
+}
+
+std::string Recorder::text() {
+  std::lock_guard<std::mutex> l_lock(m_mutex);
+  return m_text;
+}
+
+std::vector<std::string> Recorder::chunks() {
+  std::lock_guard<std::mutex> l_lock(m_mutex);
+  return m_chunks;
+}
+
+bool Recorder::waitForLength(size_t i_length) {
+  std::unique_lock<std::mutex> l_lock(m_mutex);
+  return m_changed.wait_for(l_lock, std::chrono::seconds(5), [&] { return m_text.size() >= i_length; });
+}
+
+bool Recorder::allTerminated() {
+  std::lock_guard<std::mutex> l_lock(m_mutex);
+  return m_allTerminated;
+}
+
+bool eventually(const std::function<bool()>& i_condition) {
+  for (int l_pass = 0; l_pass < 5000; ++l_pass) {
+    if (i_condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return i_condition();
+}
+
+namespace {
+sockaddr_in loopback(int i_port) {
+  sockaddr_in l_address{};
+  l_address.sin_family = AF_INET;
+  l_address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  l_address.sin_port = htons(uint16_t(i_port));
+  return l_address;
+}
+}  // namespace
+
+int rawConnect(int i_port) {
+  const int l_socket = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in l_address = loopback(i_port);
+  if (connect(l_socket, reinterpret_cast<const sockaddr*>(&l_address), sizeof l_address) != 0) {
+    close(l_socket);
+    return -1;
+  }
+  return l_socket;
+}
+
+int rawListen(int& o_port) {
+  const int l_socket = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in l_address = loopback(0);
+  socklen_t l_length = sizeof l_address;
+  if (bind(l_socket, reinterpret_cast<const sockaddr*>(&l_address), sizeof l_address) != 0 ||
+      listen(l_socket, 4) != 0 ||
+      getsockname(l_socket, reinterpret_cast<sockaddr*>(&l_address), &l_length) != 0) {
+    close(l_socket);
+    return -1;
+  }
+  o_port = ntohs(l_address.sin_port);
+  return l_socket;
+}
+
+bool rawSendAll(int i_socket, const std::string& i_data) {
+  size_t l_done = 0;
+  while (l_done < i_data.size()) {
+    const ssize_t l_sent = send(i_socket, i_data.data() + l_done, i_data.size() - l_done, MSG_NOSIGNAL);
+    if (l_sent <= 0) return false;
+    l_done += size_t(l_sent);
+  }
+  return true;
+}
+
+std::string rawReceive(int i_socket, size_t i_length) {
+  std::string l_text;
+  char l_buffer[4096];
+  for (int l_pass = 0; l_pass < 500 && l_text.size() < i_length; ++l_pass) {
+    pollfd l_poll{i_socket, POLLIN, 0};
+    if (poll(&l_poll, 1, 10) <= 0) continue;
+    const ssize_t l_read = recv(i_socket, l_buffer, sizeof l_buffer, 0);
+    if (l_read <= 0) break;
+    l_text.append(l_buffer, size_t(l_read));
+  }
+  return l_text;
+}
+
+bool rawPeerClosed(int i_socket) {
+  char l_byte;
+  for (int l_pass = 0; l_pass < 500; ++l_pass) {
+    pollfd l_poll{i_socket, POLLIN, 0};
+    if (poll(&l_poll, 1, 10) <= 0) continue;
+    if (recv(i_socket, &l_byte, 1, 0) <= 0) return true;
+  }
+  return false;
+}
