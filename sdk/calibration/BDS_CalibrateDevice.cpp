@@ -52,12 +52,15 @@ void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
                              const BDS_LiveSettings& i_kept) {
   BDS_ProcessData& l_data = g_s_processData[i_handle];
   BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
-  if (!BDS_TakeDeviceMutex(l_data)) {
+  HANDLE l_event = io_context->m_callbackEvent.exchange(nullptr);
+  closeWindowsHandle(&l_event);
+  // A device closed meanwhile (the scanner went away) got its settings from the close.
+  const bool l_held = BDS_TakeDeviceMutex(l_data);
+  if (!l_held || l_session.m_state != BD_OPEN) {
+    if (l_held) ReleaseMutex(l_data.m_deviceMutex);
     BDS_LOG(1, "Calibration of device %d: device closed, live settings not restored.\n", i_handle);
     return;
   }
-  HANDLE l_event = io_context->m_callbackEvent.exchange(nullptr);
-  closeWindowsHandle(&l_event);
   if (l_data.m_calibrationState == 1) l_data.m_calibrationState = 0;
   if (l_data.m_calibrationState == 3) l_data.m_calibrationState = 2;
   l_session.m_liveCallback = i_kept.m_callback;

@@ -3,6 +3,8 @@
 // folder and the artificial white image carried as a resource.
 #pragma once
 
+#include <stdint.h>
+
 #include "BDS_Device.h"
 #include "BDS_Image.h"
 
@@ -19,6 +21,9 @@ int LoadUniformityImage(int i_width, int i_height, BDS_Image* o_image);
 // The embedded artificial image: header copied into *o_image, pixels pointing into the
 // library's read-only data (never released). 0, or -1 null, -5 shorter than its header says.
 int BDS_LoadUniformityResource(BDS_Image* o_image);
+// The same for a .slp file of i_length bytes held in memory.
+int BDS_DecodeUniformityResource(const unsigned char* i_bytes, uint64_t i_length,
+                                 BDS_Image* o_image);
 // Replaces *io_reference by a copy of *i_source and writes it as the reference file.
 int UpdateUniformityReference(BDS_Image* io_reference, const BDS_Image* i_source);
 

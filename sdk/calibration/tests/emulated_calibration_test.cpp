@@ -1,0 +1,180 @@
+// The open's calibration on the emulated scanner, with the real Orisca beside the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
+#include "BDS_PendingServices.h"
+#include "BDS_SDKCalibration.h"
+#include "BDS_SDKImage.h"
+#include "DravikEmulator.h"
+#include "halcore_test_support.h"
+
+namespace {
+using dravik_emulator::SceneKind;
+using dravik_emulator::SceneStep;
+
+// The latest normalised live image, copied.
+std::mutex g_m_latest;
+std::vector<unsigned char> g_a_latest;
+uint32_t g_u_latestWidth = 0;
+
+int keepNormalised(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void*) {
+  if (!i_image || !i_image->m_imageData || !(i_image->m_processingFlags & BDS_PF_NORMALIZED))
+    return 0;
+  std::lock_guard<std::mutex> l_lock(g_m_latest);
+  g_a_latest.assign(i_image->m_imageData,
+                    i_image->m_imageData + static_cast<size_t>(i_image->m_width) * i_image->m_height);
+  g_u_latestWidth = i_image->m_width;
+  return 0;
+}
+
+int countRaw(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) { return 0; }
+
+std::string referencePath() {
+  char l_path[512];
+  EXPECT_EQ(BDS_imageTempPath("UniformityReference", l_path, sizeof l_path), 0);
+  return l_path;
+}
+
+bool referenceExists() {
+  struct stat l_file;
+  return stat(referencePath().c_str(), &l_file) == 0 && l_file.st_size == 60 + 2000 * 3000;
+}
+
+class EmulatedCalibration : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
+    halcore_test::useShortWaits();
+    unlink(referencePath().c_str());
+    dravik_emulator::resetBus();
+    plug(30);
+  }
+  void TearDown() override {
+    BDS_CloseBiometricDevice(0);
+    dravik_emulator::resetBus();
+  }
+  void plug(double i_framesPerSecond) {
+    dravik_emulator::ScannerConfig l_config;
+    l_config.m_sensorId = SI_SLAP;
+    l_config.m_framesPerSecond = i_framesPerSecond;
+    m_scanner = dravik_emulator::plugScanner(l_config);
+  }
+  void show(SceneKind i_kind) {
+    SceneStep l_step;
+    l_step.m_kind = i_kind;
+    m_scanner->setTimeline({l_step}, true);
+  }
+  // Lets the frames rendered before a change of scene pass.
+  void settle() {
+    const uint32_t l_sent = m_scanner->framesSent();
+    halcore_test::waitFor([&] { return m_scanner->framesSent() >= l_sent + 8; }, 5000);
+  }
+  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
+  int m_context = 0;
+};
+
+TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlass) {
+  show(SceneKind::Empty);
+  int l_handle = -1;
+  const uint32_t l_framesBefore = m_scanner->framesSent();
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  EXPECT_GE(m_scanner->framesSent() - l_framesBefore, 3u);
+  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_TRUE(referenceExists());
+  // Everything the calibration took over is the open's again.
+  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
+  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+
+  ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
+  ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
+  ASSERT_TRUE(halcore_test::waitFor([] {
+    std::lock_guard<std::mutex> l_lock(g_m_latest);
+    return !g_a_latest.empty();
+  }, 10000));
+  std::lock_guard<std::mutex> l_lock(g_m_latest);
+  EXPECT_EQ(g_u_latestWidth, 1600u);
+  ASSERT_EQ(g_a_latest.size(), 1600u * 1500u);
+  std::vector<unsigned char> l_sorted(g_a_latest);
+  std::nth_element(l_sorted.begin(), l_sorted.begin() + l_sorted.size() / 2, l_sorted.end());
+  const int l_median = l_sorted[l_sorted.size() / 2];
+  const auto l_range = std::minmax_element(g_a_latest.begin(), g_a_latest.end());
+  EXPECT_LE(l_median - *l_range.first, 2) << "median " << l_median;
+  EXPECT_LE(*l_range.second - l_median, 2) << "median " << l_median;
+}
+
+// The emulator's round smudge is not something the single-frame presence check takes for a
+// finger; fingers left on the glass are.
+TEST_F(EmulatedCalibration, GlassThatIsNotCleanIsReportedUntilItIsCleaned) {
+  show(SceneKind::Empty);
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  ASSERT_TRUE(referenceExists());
+  SceneStep l_fingers;
+  l_fingers.m_kind = SceneKind::Fingers;
+  l_fingers.m_fingers = dravik_emulator::standardFingers(4);
+  m_scanner->setTimeline({l_fingers}, true);
+  settle();
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_DIRTY_DEVICE);
+  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  // The open counts a dirty glass as opened.
+  ASSERT_EQ(BDS_CloseBiometricDevice(l_handle), RC_OK);
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  show(SceneKind::Empty);
+  settle();
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);
+}
+
+TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBack) {
+  show(SceneKind::Empty);
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
+  const int l_sampling = g_s_processData[0].m_liveSamplingMode;
+  setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
+  m_scanner->setFrameRate(0.2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
+  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
+  EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
+  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
+  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  m_scanner->setFrameRate(30);
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);
+}
+
+TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
+  dravik_emulator::resetBus();
+  plug(2);  // three frames take long enough to pull the scanner out meanwhile
+  show(SceneKind::Empty);
+  int l_result = -1;
+  std::thread l_open([&] {
+    int l_handle = -1;
+    l_result = BDS_OpenBiometricDevice(0, &l_handle, &m_context);
+  });
+  const bool l_calibrating =
+      halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 10000);
+  if (l_calibrating) m_scanner->unplug();
+  l_open.join();
+  ASSERT_TRUE(l_calibrating);
+  EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
+  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
+}
+
+TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(-1), RC_INVALID_DEVICE_HANDLE);
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(BDS_MAX_DEVICES), RC_INVALID_DEVICE_HANDLE);
+  EXPECT_EQ(BDS_CalibrateDeviceCallback(-1, nullptr, nullptr, nullptr, nullptr),
+            RC_INVALID_DEVICE_HANDLE);
+}
+}  // namespace
