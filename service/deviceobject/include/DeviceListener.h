@@ -1,0 +1,19 @@
+// Asks Halcore whether the scanner (device 0) is plugged.
+#pragma once
+
+#include <atomic>
+
+class DeviceObject;
+
+class DeviceListener {
+ public:
+  explicit DeviceListener(DeviceObject* i_owner);
+  virtual ~DeviceListener();
+
+  // Strict: plugged only for Halcore's 1; lenient: also for 0 (status not known yet).
+  bool isDeviceConnected(bool i_strict);
+
+ private:
+  DeviceObject* m_owner;
+  std::atomic<int> m_runState;  // 0 running, 1 stop asked, 2 stopped
+};
