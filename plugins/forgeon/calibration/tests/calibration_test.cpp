@@ -155,6 +155,8 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
   l_noPixels.m_imageData = nullptr;
   BDS_Image l_huge = l_img;
   l_huge.m_width = 70000;
+  BDS_Image l_tiny = l_img;
+  l_tiny.m_width = l_tiny.m_height = 1;
   BDS_Buffer l_buffer = {5, reinterpret_cast<unsigned char*>(&l_buffer)};
   struct Case {
     const BDS_Image* image;
@@ -168,6 +170,7 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
       {&l_huge, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_img, 0xFFFFFFFFu, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},  // a negative int
       {&l_img, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},         // blank paper
+      {&l_tiny, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},
   };
   for (const Case& l_c : l_cases) {
     EXPECT_EQ(Calibration_ComputeDeviceModel(l_c.image, l_c.w, l_c.h, l_c.out), l_c.result);
