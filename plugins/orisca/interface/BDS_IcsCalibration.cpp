@@ -46,14 +46,16 @@ int BDS_RecomputeWithStoredBlack(unsigned char* io_pixels, uint32_t i_width, uin
 
 // A single-frame detection on the flat-field-corrected live image gives its presence state.
 int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_live, int* o_state) {
+  IcsPresenceLock l_lock(*io_data.m_multiThread);
+  // The check's own detection would take the place of a capture's that is under way.
+  if (io_data.m_dtpr) return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
   uint64_t l_size = static_cast<uint64_t>(i_live.m_width) * i_live.m_height;
   BDS_Image l_corrected = i_live;
   l_corrected.m_imageData = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
   if (!l_corrected.m_imageData) return ICS_BASE_DTPR + DTPR_ERR_MEMORY;
-  IcsPresenceLock l_lock(*io_data.m_multiThread);
   DTPR_Session l_session;
   l_session.m_corrector = &io_data.m_geometry;
-  l_session.m_detection = io_data.m_dtpr;
+  l_session.m_detection = nullptr;
   int l_result = BDS_IcsResult(DTPR_Open(&l_session, g_i_cleanSensorType, g_i_cleanSensorFingers,
                                          1, 0, 0, 0),
                                ICS_BASE_DTPR);
@@ -68,7 +70,6 @@ int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_liv
   if (l_result == 0) *o_state = l_found.m_state;
   // The single-frame detection ends here on every path; no context stays in the session.
   DTPR_ReleaseContext(l_session.m_detection);
-  io_data.m_dtpr = nullptr;
   free(l_corrected.m_imageData);
   return l_result;
 }
