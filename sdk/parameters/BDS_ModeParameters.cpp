@@ -25,7 +25,11 @@ int BDS_SetSamplingMode(int i_handle, int i_samplingMode, const char* i_function
     BDS_LOG(1, "Exiting %s: Sampling mode is illegal.\n", i_function);
     return RC_INVALID_SAMPLING_MODE;
   }
-  g_s_processData[i_handle].*i_field = i_samplingMode;
+  // The extraction thread reads the sampling modes while it holds "DeviceMutex".
+  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
+  l_data.*i_field = i_samplingMode;
+  ReleaseMutex(l_data.m_deviceMutex);
   return BDS_Exit(i_function, RC_OK);
 }
 }  // namespace

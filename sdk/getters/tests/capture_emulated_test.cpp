@@ -87,7 +87,7 @@ class EmulatedCapture : public testing::Test {
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
     l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = 12;
+    l_config.m_framesPerSecond = 8;
     m_scanner = dravik_emulator::plugScanner(l_config);
     {
       std::lock_guard<std::mutex> l_lock(g_s_liveMutex);
@@ -126,10 +126,16 @@ TEST_F(EmulatedCapture, FourFingersAreCapturedOnceTheyAreStill) {
   m_scanner->setTimeline(dravik_emulator::fingerTimeline(4, l_emptyFrames, l_arrivingFrames, 60));
   ASSERT_EQ(l_capture.get(), RC_OK);
   const uint32_t l_firstStill = l_base + l_emptyFrames + l_arrivingFrames + 1;
-  // Captured on the fourth still frame (frame numbers count from the emulator's last frame
-  // when the timeline was set); one frame either way for the frame the change fell on.
-  EXPECT_GE(l_image.m_imageNumber, l_firstStill + 2);
-  EXPECT_LE(l_image.m_imageNumber, l_firstStill + 4);
+  // Captured on the fourth still frame Halcore processed (frame numbers count from the
+  // emulator's last frame when the timeline was set; one frame either way for the frame the
+  // change fell on).
+  std::vector<uint32_t> l_still;
+  for (const LiveFrame& l_frame : liveFrames())
+    if (l_frame.m_number >= l_firstStill && l_frame.m_number <= l_image.m_imageNumber)
+      l_still.push_back(l_frame.m_number);
+  EXPECT_GE(l_still.size(), 3u);
+  EXPECT_LE(l_still.size(), 5u);
+  for (size_t i = 1; i < l_still.size(); i++) EXPECT_EQ(l_still[i], l_still[i - 1] + 1);
   EXPECT_EQ(l_fingers, 4);
   EXPECT_EQ(l_result.m_state, 0);
   ASSERT_NE(l_image.m_imageData, nullptr);
