@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "CalibrationParameters.h"
@@ -89,6 +90,42 @@ TEST(CalibrationSlotArguments, NoBufferIsRefusedWithoutWriting) {
   EXPECT_EQ(l_lib.Calibrate()(nullptr, 1600, 1500, nullptr), -16001);
   EXPECT_EQ(l_lib.Calibrate()(nullptr, 1600, 1500, &l_noData), -16001);
   EXPECT_EQ(l_noData.m_size, 123);
+}
+
+// Optics that mirror both axes as well as transposing: the target calibrates, and the stored
+// block then locates the test target's regions with positive sizes.
+TEST(CalibrationSlotChain, CalibratedBlockServesTheTargetMeasurement) {
+  forgeon_test::ForgeonLibrary l_lib;
+  ASSERT_NE(l_lib.m_table, nullptr);
+  forgeon_test::TargetScene l_scene;
+  const double l_h[9] = {0.0, -1.3, 1975.0, -1.85, 0.0, 2980.0, 0.0, 0.0, 1.0};
+  for (int l_i = 0; l_i < 9; ++l_i) l_scene.m_H[l_i] = l_h[l_i];
+  Bytes l_raw = forgeon_test::Render(l_scene);
+  BDS_Image l_image{};
+  l_image.m_width = (uint32_t)l_scene.m_rawWidth;
+  l_image.m_height = (uint32_t)l_scene.m_rawHeight;
+  l_image.m_imageData = l_raw.data();
+  Bytes l_block(CALIBRATION_PARAMETERS_SIZE);
+  BDS_Buffer l_buffer = {0, l_block.data()};
+  ASSERT_EQ(l_lib.Calibrate()(&l_image, 1600, 1500, &l_buffer), 0);
+
+  BDS_Buffer l_result = {0, nullptr};
+  ASSERT_EQ(l_lib.Analyse()(1, &l_image, &l_buffer, 0, &l_result), 0);
+  auto l_double = [&](int i_off) {
+    double l_v;
+    memcpy(&l_v, l_result.m_data + i_off, 8);
+    return l_v;
+  };
+  // The output centre (800, 750) maps to the raw centre (1000, 1500).
+  EXPECT_LE(l_double(16), 1.0);
+  EXPECT_LE(l_double(24), 1.0);
+  EXPECT_NEAR(l_double(40), 1.85, 0.005);  // scaleBottom
+  EXPECT_NEAR(l_double(48), 1.85, 0.005);  // scaleTop
+  EXPECT_NEAR(l_double(56), 1.3, 0.005);   // scaleVertical
+  EXPECT_NEAR(l_double(32), 0.0, 0.1);     // rotation
+  int l_lightMax;
+  memcpy(&l_lightMax, l_result.m_data + 156, 4);
+  EXPECT_EQ(l_lightMax, forgeon_test::g_paper) << "the light patches lie on the paper";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ IQS_PatchStats Patch(const Image& i_img, const IQS_Area& i_area, int i_kind, dou
   return l_s;
 }
 
-int Rounded(float i_mean) { return (int)(i_mean + 0.5f); }
+int Rounded(float i_mean) { return (int)((double)i_mean + 0.5); }
 
 void DarkFields(const IQS_PatchStats i_s[2], unsigned char* io_block) {
   const int l_m1 = Rounded(i_s[0].m_mean), l_m2 = Rounded(i_s[1].m_mean);
