@@ -15,6 +15,20 @@
 #include "test_env.h"
 
 namespace {
+// Frames must not come faster than the stack processes them, or some are dropped and the
+// stillness count starts again; sanitizer builds process a frame many times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const double g_d_framesPerSecond = 2;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+const double g_d_framesPerSecond = 2;
+#else
+const double g_d_framesPerSecond = 8;
+#endif
+#else
+const double g_d_framesPerSecond = 8;
+#endif
+
 // One frame as the live callback saw it.
 struct LiveFrame {
   uint32_t m_number;
@@ -87,7 +101,7 @@ class EmulatedCapture : public testing::Test {
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
     l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = 8;
+    l_config.m_framesPerSecond = g_d_framesPerSecond;
     m_scanner = dravik_emulator::plugScanner(l_config);
     {
       std::lock_guard<std::mutex> l_lock(g_s_liveMutex);
