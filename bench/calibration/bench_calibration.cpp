@@ -1,0 +1,101 @@
+// The exploitation calibration on an open emulated scanner (2000 x 3000 raw frames), timed from
+// the first of its three frames to the call's return: averaging, the session's flat field, the
+// clean-sensor check with its recomputation, and the reference file written. The frames are
+// handed in directly, so no time is spent waiting for the stream.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <stdlib.h>
+#include <string.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "BDS_Devices.h"
+#include "BDS_Extraction.h"
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
+#include "BDS_PendingServices.h"
+#include "BDS_SDKCalibration.h"
+#include "DravikEmulator.h"
+
+namespace {
+const unsigned char g_u_emptyGlass = 235;
+
+struct Device {
+  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
+  bool m_open = false;
+
+  Device() {
+    char l_folder[] = "/tmp/bench-calibration-XXXXXX";
+    if (!mkdtemp(l_folder)) return;
+    setenv("DRAVIK_LOCK_DIR", l_folder, 1);
+    setenv("TMP", l_folder, 1);
+    setenv("TESSEL_LOG_DIR", l_folder, 1);
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
+    setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
+    setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);
+    dravik_emulator::ScannerConfig l_config;
+    l_config.m_sensorId = SI_SLAP;
+    l_config.m_framesPerSecond = 30;
+    m_scanner = dravik_emulator::plugScanner(l_config);
+    int l_handle = -1;
+    m_open = BDS_OpenBiometricDevice(0, &l_handle, nullptr) == RC_OK;
+    // The stream all but stops: the benchmark hands the frames in itself.
+    m_scanner->setFrameRate(0.001);
+  }
+};
+
+Device& device() {
+  static Device* s_device = new Device;
+  return *s_device;
+}
+
+void processFrame(std::vector<unsigned char>& io_frame, uint32_t i_number) {
+  memset(io_frame.data(), g_u_emptyGlass, io_frame.size());
+  BDS_Image l_frame = {};
+  l_frame.m_width = g_s_processData[0].m_rawArea[0][2];
+  l_frame.m_height = g_s_processData[0].m_rawArea[0][3];
+  l_frame.m_imageNumber = i_number;
+  l_frame.m_imageData = io_frame.data();
+  BDS_ProcessData& l_data = g_s_processData[0];
+  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
+  int l_held = 1;
+  BDS_callbackProcess(&l_frame, 0, &l_held);
+  if (l_held) ReleaseMutex(l_data.m_deviceMutex);
+}
+
+void BM_CalibrationBeyondItsFrames(benchmark::State& state) {
+  if (!device().m_open) {
+    state.SkipWithError("no emulated scanner");
+    return;
+  }
+  const BDS_ProcessData& l_data = g_s_processData[0];
+  std::vector<unsigned char> l_frame(static_cast<size_t>(l_data.m_rawArea[0][2]) *
+                                     l_data.m_rawArea[0][3]);
+  uint32_t l_number = 1;
+  int l_failures = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::atomic<int> l_result{-1};
+    std::thread l_call([&] { l_result = BDS_CalibrateDeviceForExploitation(0); });
+    while (g_s_deviceSessions[0].m_liveCallback.load() != BDS_CalibrateDeviceCallback)
+      std::this_thread::yield();
+    state.ResumeTiming();
+    for (int i = 0; i < 3; i++) processFrame(l_frame, l_number++);
+    l_call.join();
+    if (l_result != RC_OK) l_failures++;
+  }
+  state.counters["failures"] = l_failures;
+}
+BENCHMARK(BM_CalibrationBeyondItsFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  // Halcore's state lives for the process; the scanner stays open.
+  _exit(0);
+}
