@@ -12,8 +12,10 @@
 
 namespace {
 
-// The raw sizes the model's 32-bit fields and the int image arithmetic can carry.
+// Raw images the int image arithmetic carries (pixel indices included) with room to spare; the
+// scanner's are about 2000 x 3000.
 const uint32_t g_u_maxRawSide = 65535;
+const uint64_t g_u_maxRawPixels = (uint64_t)1 << 26;
 
 // Matches the marks through the inverse of i_H; the correspondences replace io_matches.
 bool Match(const SegmentBlob* i_blobs, int i_count, const double i_H[9],
@@ -69,7 +71,9 @@ int Calibration_ComputeDeviceModel(const BDS_Image* i_raw, unsigned int i_outWid
   o_model->m_size = 0;
   if (i_raw == nullptr || i_raw->m_imageData == nullptr || i_raw->m_width == 0 ||
       i_raw->m_height == 0 || i_raw->m_width > g_u_maxRawSide ||
-      i_raw->m_height > g_u_maxRawSide || i_outWidth == 0 || i_outHeight == 0 ||
+      i_raw->m_height > g_u_maxRawSide ||
+      (uint64_t)i_raw->m_width * i_raw->m_height > g_u_maxRawPixels || i_outWidth == 0 ||
+      i_outHeight == 0 ||
       i_outWidth > CALIBRATION_MAX_OUTPUT_SIDE || i_outHeight > CALIBRATION_MAX_OUTPUT_SIDE)
     return CALIBRATION_MODEL_ERR_ARGUMENT;
   const int l_w = (int)i_raw->m_width, l_h = (int)i_raw->m_height;

@@ -155,6 +155,8 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
   l_noPixels.m_imageData = nullptr;
   BDS_Image l_huge = l_img;
   l_huge.m_width = 70000;
+  BDS_Image l_large = l_img;
+  l_large.m_width = l_large.m_height = 9000;  // 81 million pixels
   BDS_Image l_tiny = l_img;
   l_tiny.m_width = l_tiny.m_height = 1;
   BDS_Buffer l_buffer = {5, reinterpret_cast<unsigned char*>(&l_buffer)};
@@ -168,6 +170,7 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
       {&l_noPixels, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_img, 1600, 1500, nullptr, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_huge, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
+      {&l_large, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_img, 0xFFFFFFFFu, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},  // a negative int
       {&l_img, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},         // blank paper
       {&l_tiny, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},
