@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdio.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "BDS_SDKImage.h"
 #include "DravikEmulator.h"
 #include "halcore_test_support.h"
+#include "test_env.h"
 
 namespace {
 using dravik_emulator::SceneKind;
@@ -131,6 +133,45 @@ TEST_F(EmulatedCalibration, GlassThatIsNotCleanIsReportedUntilItIsCleaned) {
   show(SceneKind::Empty);
   settle();
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);
+}
+
+// A first calibration (no reference file) with fingers on the glass: forced by Tessel
+// parameter 0 it takes the live average as it is; otherwise the artificial image becomes the
+// reference and the live frames, not being clean, are refused.
+TEST_F(EmulatedCalibration, FirstCalibrationTakesTheLiveAverageOnlyWhenForced) {
+  const std::string l_config = dravik_test::processDir() + "/tessel.ini";
+  setenv("TESSEL_CONFIG", l_config.c_str(), 1);
+  SceneStep l_fingers;
+  l_fingers.m_kind = SceneKind::Fingers;
+  l_fingers.m_fingers = dravik_emulator::standardFingers(4);
+  m_scanner->setTimeline({l_fingers}, true);
+  for (bool l_forced : {false, true}) {
+    SCOPED_TRACE(l_forced ? "forced" : "smart");
+    FILE* l_file = fopen(l_config.c_str(), "w");
+    ASSERT_NE(l_file, nullptr);
+    fputs(l_forced ? "Param0=1\n" : "Param1=1\n", l_file);
+    fclose(l_file);
+    tesselReloadConfig();
+    unlink(referencePath().c_str());
+    int l_handle = -1;
+    ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+    BDS_Image l_reference = {};
+    ASSERT_EQ(GetUniformityReferenceImage(2000, 3000, &l_reference), 0);
+    const auto l_range = std::minmax_element(l_reference.m_imageData,
+                                             l_reference.m_imageData + 2000 * 3000);
+    if (l_forced) {
+      EXPECT_LT(*l_range.first, 150) << "the fingers are in the reference";
+    } else {
+      EXPECT_GE(*l_range.first, 200) << "the artificial image is the reference";
+      EXPECT_NE(*l_range.second, *l_range.first);
+    }
+    BDS_imageRelease(l_reference.m_imageData);
+    ASSERT_EQ(BDS_CloseBiometricDevice(l_handle), RC_OK);
+  }
+  unlink(l_config.c_str());
+  unsetenv("TESSEL_CONFIG");
+  tesselReloadConfig();
 }
 
 TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBack) {
