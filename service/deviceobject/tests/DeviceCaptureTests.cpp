@@ -88,7 +88,7 @@ TEST_F(DeviceObjectTest, PositionGivesFingersLedAndLiveAction) {
   openDevice();
   for (const Case& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_position);
-    fake::reset();
+    fake::clearCalls();
     DeviceCommandRequestStartCapture* l_request = request(l_case.m_position);
     l_request->setMissingBiometrics(std::vector<int>(l_case.m_missing, POSITION_UNKNOWN));
     ASSERT_EQ(m_object->startCapture(l_request), 0);
@@ -121,7 +121,7 @@ TEST_F(DeviceObjectTest, VideoFormatGivesLiveSampling) {
   } l_cases[] = {{1, 4}, {2, 2}, {3, 1}, {0, 4}, {7, 4}};
   openDevice();
   for (const auto& l_case : l_cases) {
-    fake::reset();
+    fake::clearCalls();
     DeviceCommandRequestStartCapture* l_request = request(POSITION_RIGHT_SLAP);
     l_request->setVideoFormatId(l_case.m_videoFormat);
     ASSERT_EQ(m_object->startCapture(l_request), 0);
@@ -166,7 +166,7 @@ TEST_F(DeviceObjectTest, FailedStepsEndTheCaptureAsFailed) {
   openDevice();
   for (const Case& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_function);
-    fake::reset();
+    fake::clearCalls();
     clearEvents();
     fake::queueResults(l_case.m_function, {l_case.m_result});
     ASSERT_EQ(m_object->startCapture(request(POSITION_LEFT_SLAP)), 0);
@@ -177,7 +177,7 @@ TEST_F(DeviceObjectTest, FailedStepsEndTheCaptureAsFailed) {
     EXPECT_EQ(fake::count("BDS_StopAcq"), 1);
   }
   // A failed stop of the acquisition is only logged: the event goes out all the same.
-  fake::reset();
+  fake::clearCalls();
   clearEvents();
   fake::queueResults("BDS_StopAcq", {RC_INVALID_DEVICE_HANDLE});
   start(POSITION_LEFT_SLAP);

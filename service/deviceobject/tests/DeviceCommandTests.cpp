@@ -64,13 +64,13 @@ TEST_F(DeviceObjectTest, CalibrationOutcomes) {
   const Case l_cases[] = {
       {nullptr, 0, RETURN_VALUE_SUCCESS, 1},
       {"BDS_CalibrateDeviceForExploitation", RC_UNCALIBRABLE_DEVICE, RETURN_VALUE_FAILURE, 1},
-      {"BDS_StopAcq", RC_INVALID_DEVICE_HANDLE, RETURN_VALUE_FAILURE, 1},
       {"BDS_StartAcq", RC_INVALID_DEVICE_HANDLE, RETURN_VALUE_FAILURE, 0},
+      {"BDS_StopAcq", RC_INVALID_DEVICE_HANDLE, RETURN_VALUE_FAILURE, 1},
   };
   openDevice();
   for (const Case& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_failing == nullptr ? "none" : l_case.m_failing);
-    fake::reset();
+    fake::clearCalls();
     clearEvents();
     if (l_case.m_failing != nullptr) {
       fake::queueResults(l_case.m_failing, {l_case.m_result});
@@ -82,6 +82,14 @@ TEST_F(DeviceObjectTest, CalibrationOutcomes) {
     EXPECT_EQ(fake::count("BDS_StopAcq"), l_case.m_stops);
     EXPECT_EQ(fake::count("BDS_CalibrateDeviceForExploitation"), l_case.m_stops);
   }
+  // The acquisition that could not be stopped stays marked: the next calibration uses it as is.
+  fake::clearCalls();
+  clearEvents();
+  DeviceCommandRequestCalibrateDevice l_request = calibrateRequest("req");
+  m_object->calibrateDevice(&l_request);
+  ASSERT_TRUE(waitFor([&] { return events().size() == 1; }));
+  EXPECT_EQ(events()[0].m_returnValue, RETURN_VALUE_SUCCESS);
+  EXPECT_EQ(fake::count("BDS_StartAcq") + fake::count("BDS_StopAcq"), 0);
 }
 
 TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
@@ -99,7 +107,7 @@ TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
   EXPECT_EQ(m_object->setLedsState(&l_request), 2);  // no scanner
   openDevice();
   for (const Case& l_case : l_cases) {
-    fake::reset();
+    fake::clearCalls();
     l_request.setLedStates({{3, l_case.m_led}, {20, l_case.m_led}, {-1, l_case.m_led}});
     EXPECT_EQ(m_object->setLedsState(&l_request), 0);
     std::vector<fake::Call> l_calls = fake::calls("BDS_SetLedState");
@@ -108,7 +116,7 @@ TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
     EXPECT_EQ(l_calls[0].m_b, l_case.m_state) << l_case.m_led.m_colour << l_case.m_led.m_blink;
   }
   // A failing LED does not stop the others.
-  fake::reset();
+  fake::clearCalls();
   fake::queueResults("BDS_SetLedState", {RC_INVALID_DEVICE_HANDLE});
   l_request.setLedStates({{0, l_cases[0].m_led}, {13, l_cases[0].m_led}});
   EXPECT_EQ(m_object->setLedsState(&l_request), 5);
@@ -143,7 +151,7 @@ TEST_F(DeviceObjectTest, BuzzerLimitsAndHalcoreAnswers) {
   } l_cases[] = {{0, 100, 1},    {50001, 100, 1}, {1000, 0, 1},   {1000, 1001, 1},
                  {-5, 100, 1},   {1, 1, 0},       {50000, 1000, 0}};
   for (const auto& l_case : l_cases) {
-    fake::reset();
+    fake::clearCalls();
     l_request.setFrequency(l_case.m_frequency);
     l_request.setDuration(l_case.m_duration);
     EXPECT_EQ(m_object->setBuzzer(&l_request), l_case.m_result)

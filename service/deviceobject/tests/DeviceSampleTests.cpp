@@ -221,6 +221,7 @@ TEST_F(DeviceObjectTest, FeedbackNeedsAnAutoCaptureAndANonEmptyList) {
   EXPECT_TRUE(events().empty());
   fake::completeDetection(0, 4);
   waitCaptureEnd();
+  clearEvents();
   start(POSITION_RIGHT_SLAP, MODE_MANUAL);
   BDS_PresenceDetectionResult l_detection = detection({1, 1, 1, 1});
   live(40, 30, &l_detection);

@@ -70,6 +70,13 @@ void reset() {
   g_state = State();
 }
 
+void clearCalls() {
+  std::lock_guard<std::mutex> l_lock(g_mutex);
+  g_state.m_calls.clear();
+  g_state.m_results.clear();
+  g_state.m_fingerCounts.clear();
+}
+
 void queueResults(const std::string& i_function, const std::vector<int>& i_results) {
   std::lock_guard<std::mutex> l_lock(g_mutex);
   for (int l_result : i_results) {

@@ -18,6 +18,8 @@ struct Call {
 };
 
 void reset();
+// Forgets the recorded calls and the queued results; callbacks and settings stay.
+void clearCalls();
 // Next results of i_function, in order; once used up the function answers 0.
 void queueResults(const std::string& i_function, const std::vector<int>& i_results);
 // Next finger counts of BDS_GetDetectedImage calls that are answered at once (result queued).
