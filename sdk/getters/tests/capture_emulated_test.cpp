@@ -190,4 +190,25 @@ TEST_F(EmulatedCapture, DirectImageAndLiveStream) {
   const size_t l_before = liveFrames().size();
   EXPECT_TRUE(halcore_test::waitFor([&] { return liveFrames().size() > l_before; }, 5000));
 }
+
+TEST_F(EmulatedCapture, OneAndTwoFingerHandsAreCaptured) {
+  for (int l_count : {1, 2}) {
+    SCOPED_TRACE(l_count);
+    ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, l_count), RC_OK);
+    BDS_Image l_image = {};
+    BDS_PresenceDetectionResult l_result = {};
+    int l_fingers = 0;
+    std::future<int> l_capture = std::async(std::launch::async, [&] {
+      return BDS_GetDetectedImage(m_handle, 15000, &l_image, &l_result, &l_fingers);
+    });
+    ASSERT_TRUE(halcore_test::waitFor(
+        [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
+    m_scanner->setTimeline(dravik_emulator::fingerTimeline(l_count, 1, 1, 200));
+    EXPECT_EQ(l_capture.get(), RC_OK);
+    EXPECT_EQ(l_fingers, l_count);
+    if (l_image.m_imageData) expectFingersAt(l_image, dravik_emulator::standardFingers(l_count));
+    BDS_FreeMemoryOfImage(&l_image);
+    m_scanner->setTimeline({});
+  }
+}
 }  // namespace
