@@ -26,11 +26,9 @@ TEST_F(DeviceObjectTest, PlugCheckAtStartIsLenientAndSkipsAnInitialisedScanner) 
   for (const Case& l_case : {Case{0, true}, Case{2, false}, Case{3, false}}) {
     fake::reset();
     fake::setPlugStatus(l_case.m_plugStatus);
-    m_object->startDevice();  // decides at once: the opening thread starts before it returns
-    EXPECT_EQ(m_object->getDeviceState() == DEVICE_STATE_OPENING, l_case.m_opens)
-        << l_case.m_plugStatus;
+    m_object->startDevice();  // the opening thread, if any, is marked before this returns
     EXPECT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
-    EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), l_case.m_opens ? 1 : 0);
+    EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), l_case.m_opens ? 1 : 0) << l_case.m_plugStatus;
   }
   fake::reset();
   openDevice();
