@@ -8,10 +8,6 @@
 
 #include <cerrno>
 
-namespace {
-std::atomic<bool> g_b_socketsStarted{false};
-}
-
 Socket::Socket() : m_mutex(CreateMutexWin(0, "SocketMutex")) {}
 
 Socket::~Socket() {
@@ -22,13 +18,10 @@ Socket::~Socket() {
   m_mutex = nullptr;
 }
 
-// POSIX sockets need no start-up; the flag keeps the init/cleanup pairing of the callers.
-bool Socket::init() {
-  g_b_socketsStarted = true;
-  return true;
-}
+// POSIX sockets need no start-up or end; the pair stays so that owners keep one life cycle.
+bool Socket::init() { return true; }
 
-void Socket::cleanup() { g_b_socketsStarted = false; }
+void Socket::cleanup() {}
 
 void Socket::setCallback(SocketReceiveCallback i_callback, void* i_context) {
   m_callback = i_callback;
