@@ -152,7 +152,8 @@ TEST_F(Getters, RefusalsBeforeTheCapture) {
       {"detected mode 0", [&] { return BDS_GetDetectedImage(0, 10, &l_image, &l_presence, &l_count); }, RC_PRESENCE_DETECTION_PROBLEM},
       {"rolled 300001 ms", [&] { int i; return BDS_GetRolledFingerImage(0, 300001, &l_image, &i); }, RC_INVALID_TIMEOUT},
       {"signature handle -1", [&] { int i; return BDS_GetSignature(-1, 10, &l_image, &i); }, RC_INVALID_DEVICE_HANDLE},
-      {"filtered unreserved", [&] { return BDS_GetDirectFilteredImage(0, 10, &l_image); }, ERROR_UNAVAILABLE_SERVICE},
+      // As without Forgeon (which a build may place where Halcore finds it).
+      {"filtered unreserved", [&] { g_i_reservedServices = 0; return BDS_GetDirectFilteredImage(0, 10, &l_image); }, ERROR_UNAVAILABLE_SERVICE},
       {"live callback handle 3", [&] { return BDS_DefineLiveProcess(3, stopLive); }, RC_INVALID_DEVICE_HANDLE},
       {"unplugged callback handle -2", [&] { return BDS_DefineDeviceUnpluggedProcess(-2, nullptr); }, RC_INVALID_DEVICE_HANDLE},
   };
