@@ -79,3 +79,9 @@ BDS_API int BDS_ProcessBitmap(const unsigned char* i_source, int i_width, int i_
   return BDS_CallOrisca<BDS_ICS_ProcessBitmapFunction>(ICS_SLOT_PROCESS_BITMAP, i_source,
                                                        i_width, i_height, o_destination);
 }
+
+int BDS_ICS_Wrapper_AnalyseImageForExploitation(int i_analysisType, const BDS_Image* i_image,
+                                                int i_value, BDS_Buffer* o_result) {
+  return BDS_CallOrisca<BDS_ICS_AnalyseImageForExploitationFunction>(
+      ICS_SLOT_ANALYSE_IMAGE, i_analysisType, i_image, i_value, o_result);
+}

@@ -82,3 +82,5 @@ int BDS_BindForgeon(void) {
 }
 
 void** BDS_OriscaTable(void) { return g_s_orisca.m_table; }
+
+void** BDS_ForgeonTable(void) { return g_s_forgeon.m_table; }

@@ -14,6 +14,8 @@ int BDS_BindOrisca(void);
 int BDS_BindForgeon(void);
 // Orisca's bound table, or null.
 void** BDS_OriscaTable(void);
+// Forgeon's bound table, or null.
+void** BDS_ForgeonTable(void);
 
 // Orisca's slots: each binds first and, without a table, returns the binding's failure code.
 int BDS_ICS_Wrapper_Open27(BDS_IcsSession* io_session);
@@ -36,3 +38,5 @@ int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session,
                                                   BDS_Image* io_image,
                                                   BDS_PresenceDetectionResult* io_result);
 int BDS_ICS_Wrapper_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count);
+int BDS_ICS_Wrapper_AnalyseImageForExploitation(int i_analysisType, const BDS_Image* i_image,
+                                                int i_value, BDS_Buffer* o_result);
