@@ -135,3 +135,29 @@ BDS_API int BDS_DefineDeviceUnpluggedProcess(int i_handle, BDS_DeviceEventCallba
 BDS_API int BDS_DefineDeviceNotificationProcess(int i_handle,
                                                 BDS_DeviceEventCallback i_removalCallback,
                                                 BDS_DeviceEventCallback i_arrivalCallback);
+
+// ---- manufacturing services ----------------------------------------------------------------
+// Reserved services: without Forgeon bound each answers ERROR_UNAVAILABLE_SERVICE.
+// Orisca's analysis of an image; the result block is the caller's (release it with free).
+BDS_API int BDS_AnalyseImage(int i_analysisType, const BDS_Image* i_image, int i_value,
+                             BDS_Buffer* o_result);
+// Forgeon's measurement of a raw test-target image through a calibration computed from it;
+// the result block stays Forgeon's and is rewritten by the next analysis.
+BDS_API int BDS_AnalyseRawImage(int i_analysisType, const BDS_Image* i_raw, int i_outputWidth,
+                                int i_outputHeight, int i_value, BDS_Buffer* o_result);
+// io_calibrationParameters->m_data must hold 13500 bytes (the calibration block).
+BDS_API int BDS_ComputeDeviceCalibrationParameters(const BDS_Image* i_raw, int i_outputWidth,
+                                                   int i_outputHeight,
+                                                   BDS_Buffer* io_calibrationParameters);
+// Captures the calibration target raw (kept as "Calibration.slp" in the working directory),
+// computes the block and the raw regions of acquisition areas 1 to 3 from their output
+// rectangles (x, y, width, height). The image's pixels are the caller's.
+BDS_API int BDS_CalibrateDeviceForManufacturing(
+    int i_handle, int i_outputWidth, int i_outputHeight, const uint16_t* i_rectangle1,
+    const uint16_t* i_rectangle2, const uint16_t* i_rectangle3,
+    BDS_Buffer* io_calibrationParameters, BDS_Image* o_image, int16_t* o_region1,
+    int16_t* o_region2, int16_t* o_region3);
+// Keeps the black image as "Black.slp" and appends it, reduced, to the device's calibration
+// block, which *o_calibrationParameters then shows (Halcore's memory, valid until the close).
+BDS_API int BDS_LearnBlackImage(int i_handle, BDS_Buffer* o_calibrationParameters,
+                                const BDS_Image* i_black);
