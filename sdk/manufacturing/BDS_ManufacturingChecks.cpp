@@ -1,0 +1,31 @@
+#include "BDS_SDKManufacturing.h"
+
+#include "BDS_Devices.h"
+#include "BDS_Log.h"
+#include "BDS_ReturnCodes.h"
+
+namespace {
+const int g_i_calibrationSlightlyHigh = 16002;
+const int g_i_calibrationMuchTooHigh = -16007;
+}  // namespace
+
+bool BDS_IsUsableCalibration(int i_result) {
+  return i_result == 0 || i_result == g_i_calibrationSlightlyHigh ||
+         i_result == g_i_calibrationMuchTooHigh;
+}
+
+int BDS_CheckManufacturingDevice(int i_handle, const char* i_function) {
+  if (BDS_CheckDeviceState(i_handle, BD_OPEN) != RC_OK) {
+    BDS_LOG(1, "Exiting %s: device handle is incorrect.\n", i_function);
+    return RC_INVALID_DEVICE_HANDLE;
+  }
+  return BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+}
+
+void BDS_MarkRawFrames(int i_handle) {
+  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  // The extraction thread reads the marker while it holds "DeviceMutex".
+  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
+  l_data.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
+  ReleaseMutex(l_data.m_deviceMutex);
+}
