@@ -25,8 +25,10 @@ void setRect(uint16_t o_rect[4], uint16_t i_x, uint16_t i_y, uint16_t i_w, uint1
 GeometryModel DefaultModel() {
   GeometryModel l_model;
   memset(&l_model, 0, sizeof(l_model));
-  // Output (u, v) -> raw: x = 1975 - 1.3 v (mirrored, from the output rows), y = 20 + 1.85 u.
-  const double l_h[9] = {0.0, -1.3, 1975.0, 1.85, 0.0, 20.0, 0.0, 0.0, 1.0};
+  // Output (u, v) -> raw: x = 1975 - 1.3 v, y = 2980 - 1.85 u. The optics transpose and
+  // mirror the picture (an orientation-reversing map, which the manufacturing target
+  // detection relies on) and stretch it by 1.3 and 1.85.
+  const double l_h[9] = {0.0, -1.3, 1975.0, -1.85, 0.0, 2980.0, 0.0, 0.0, 1.0};
   memcpy(l_model.H, l_h, sizeof(l_h));
   l_model.k1 = 0.0;
   l_model.k2 = 0.0;

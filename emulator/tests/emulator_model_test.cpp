@@ -97,9 +97,12 @@ TEST(EmulatorModel, OpticsMirrorTransposeAndStretch) {
   GeometryLib_ApplyHomography(&l_model, 100, 0, &l_x1, &l_y1);  // along an output row
   GeometryLib_ApplyHomography(&l_model, 0, 100, &l_x2, &l_y2);  // down an output column
   EXPECT_NEAR(l_x1 - l_x0, 0.0, 1e-9) << "transposed: output columns run along raw rows";
-  EXPECT_NEAR(l_y1 - l_y0, 185.0, 1e-9);
-  EXPECT_NEAR(l_x2 - l_x0, -130.0, 1e-9) << "mirrored";
+  EXPECT_NEAR(l_y1 - l_y0, -185.0, 1e-9);
+  EXPECT_NEAR(l_x2 - l_x0, -130.0, 1e-9);
   EXPECT_NEAR(l_y2 - l_y0, 0.0, 1e-9);
+  // Mirrored: the map reverses orientation, which the manufacturing target detection needs.
+  const double l_det = (l_x1 - l_x0) * (l_y2 - l_y0) - (l_y1 - l_y0) * (l_x2 - l_x0);
+  EXPECT_LT(l_det, 0.0);
 }
 
 struct Window {
