@@ -1,13 +1,14 @@
 include(GoogleTest)
 # Helpers shared by every module's CMakeLists.txt.
 
-# dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>])
-# One GoogleTest executable, its cases registered one by one with CTest under the module's label.
+# dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value>])
+# One GoogleTest executable, its cases registered one by one with CTest under the module's label
+# (ENV: one environment setting for every case).
 # The test main (testsupport/) gives each test process its own lock, temp and log folders.
 # The fuzz build runs only its fuzz targets: there a test is defined (so that a module may still
 # set its properties) but neither built by default nor registered.
 function(dravik_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;ENV" "SOURCES;LIBS" ${ARGN})
   if(DRAVIK_FUZZ)
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   else()
@@ -20,9 +21,13 @@ function(dravik_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(l_env)
+  if(T_ENV)
+    set(l_env ENVIRONMENT ${T_ENV})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${l_env}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <mutex>
+#include <stdlib.h>
 #include <string.h>
 
 #include "BDS_Binding.h"
@@ -23,7 +24,8 @@ BDS_Plugin g_s_orisca{"liborisca.so", DLL_TYPE_ICS, ICS_INTERFACE_VERSION, {null
 BDS_Plugin g_s_forgeon{"libforgeon.so", DLL_TYPE_IMS, IMS_INTERFACE_VERSION, {nullptr}, {}};
 
 // Plug-ins are taken from Halcore's own folder, then from the default search path; never
-// from the working directory.
+// from the working directory. Tests that place stand-ins beside the program set
+// DRAVIK_TEST_PLUGINS_BESIDE_ONLY, so the real plug-ins of the build folder stay out of reach.
 void* BDS_LoadPlugin(const char* i_fileName) {
   Dl_info l_info;
   if (dladdr(reinterpret_cast<void*>(&BDS_LoadPlugin), &l_info) && l_info.dli_fname) {
@@ -39,6 +41,8 @@ void* BDS_LoadPlugin(const char* i_fileName) {
       }
     }
   }
+  const char* l_besideOnly = getenv("DRAVIK_TEST_PLUGINS_BESIDE_ONLY");
+  if (l_besideOnly && *l_besideOnly) return nullptr;
   return dlopen(i_fileName, RTLD_NOW | RTLD_LOCAL);
 }
 
@@ -48,7 +52,8 @@ int BDS_Bind(BDS_Plugin& io_plugin) {
   if (io_plugin.m_table) return 0;
   void* l_library = BDS_LoadPlugin(io_plugin.m_fileName);
   if (!l_library) {
-    BDS_LOG(1, "Unable to load %s: %s\n", io_plugin.m_fileName, dlerror());
+    const char* l_error = dlerror();
+    BDS_LOG(1, "Unable to load %s: %s\n", io_plugin.m_fileName, l_error ? l_error : "not found");
     return ERROR_LOADLIBRARY;
   }
   BDS_GetInterfaceFunction l_getInterface =
