@@ -199,6 +199,11 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_m
                         i_signature ? (BDS_PF_SIGNATURE | BDS_PF_NORMALIZED)
                                     : (BDS_PF_ROLLED | BDS_PF_NORMALIZED),
                         i_signature ? 2 : 1, IE_MEMORY_ERROR_22);
+  // No processing computes these images' pixels: hand over a blank page, never uninitialised
+  // heap memory.
+  if (io_data.m_finalImage.m_imageData)
+    memset(io_data.m_finalImage.m_imageData, 255,
+           static_cast<size_t>(io_data.m_finalImage.m_width) * io_data.m_finalImage.m_height);
   BDS_SignalSession(io_data, BDS_EVENT_SESSION);
   l_sessionField = -1;
 }

@@ -222,6 +222,12 @@ TEST_F(Extraction, RolledFingerImageComesAtThe201stFrame) {
   EXPECT_EQ(liveCalls(), 201);
   EXPECT_EQ(g_s_processData[0].m_rolledSession, -1);
   EXPECT_EQ(g_s_processData[0].m_finalImage.m_processingFlags & 0x14, 0x14u);
+  // Nothing computes the rolled image: it is a blank page, not uninitialised memory.
+  const BDS_Image& l_final = g_s_processData[0].m_finalImage;
+  ASSERT_NE(l_final.m_imageData, nullptr);
+  const size_t l_size = static_cast<size_t>(l_final.m_width) * l_final.m_height;
+  ASSERT_GT(l_size, 0u);
+  for (size_t i = 0; i < l_size; i += 997) ASSERT_EQ(l_final.m_imageData[i], 255) << i;
 }
 
 TEST_F(Extraction, ModeChangeWaitsForTheFrameInHand) {
