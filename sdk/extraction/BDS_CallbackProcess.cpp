@@ -12,6 +12,9 @@
 std::atomic<int> g_i_directImageReady{0};
 
 namespace {
+// A getter holds "DeviceMutex" only for a mode change.
+const uint32_t g_u_finalImageMutexWaitMs = 1000;
+
 const int g_i_rolledFramesToImage = 200;
 
 bool BDS_IsNormalized(const BDS_ProcessData& i_data) {
@@ -170,6 +173,12 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   unsigned char l_action = BDS_ShowLive(io_data, &l_info, io_mutexHeld, BDS_STAT_MS_CALLBACK_DETECTION);
   BDS_Animate(i_handle, l_action, &io_data.m_presenceResult);
   if (io_data.m_presenceResult.m_state != 0 && l_action != AA_STOP_DTPR) return;
+  // The callback ran without "DeviceMutex": a getter may have given up meanwhile and taken the
+  // final image back. Take the mutex again and make the image only for a capture still waiting.
+  const uint32_t l_wait = WaitForSingleObject(io_data.m_deviceMutex, g_u_finalImageMutexWaitMs);
+  if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) return;
+  *io_mutexHeld = 1;
+  if (io_data.m_acquisitionMode != AM_DETECTION || io_data.m_detectionSession != 0) return;
   BDS_PrepareFinalImage(io_data, io_frame, BDS_PF_NORMALIZED | BDS_PF_DETECTED, 0, IE_MEMORY_ERROR_21);
   io_data.m_detectionSession = -1;
   BDS_AnimateLedsAllOff(i_handle, &io_data.m_presenceResult);

@@ -157,6 +157,24 @@ TEST_F(Extraction, DetectionEndsWhenTheFingersAreCaptured) {
   EXPECT_EQ(g_s_live.m_firstScore, 40);
 }
 
+// What a getter that gives up does while the callback of the captured frame runs.
+int giveUpDuringCallback(int i_handle, BDS_Image*, BDS_LiveProcessInfo* i_info, unsigned char*,
+                         void*) {
+  if (i_info->m_bytes[0] == 0) BDS_SetAcquisitionMode(i_handle, AM_LIVE);
+  return 0;
+}
+
+TEST_F(Extraction, NoFinalImageForACaptureTheGetterGaveUp) {
+  open(SI_SLAP);
+  halcore_test::oriscaControl()->m_capturedAtFrame = 2;
+  g_s_deviceSessions[0].m_liveCallback = giveUpDuringCallback;
+  BDS_SetAcquisitionMode(0, AM_DETECTION);
+  g_s_processData[0].m_detectionSession = 0;
+  ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 4));
+  EXPECT_NE(WaitForSingleObject(g_s_processData[0].m_events[BDS_EVENT_SESSION], 300), WAIT_OBJECT_0);
+  EXPECT_EQ(g_s_processData[0].m_finalImage.m_imageData, nullptr);
+}
+
 TEST_F(Extraction, LiveActionStopsTheDetection) {
   open(SI_SLAP);
   g_s_deviceSessions[0].m_liveCallback = recordLive;
