@@ -17,28 +17,29 @@ template <class T, class Factory>
 class Singleton : public Factory {
  public:
   virtual ~Singleton() {
-    T* l_self = static_cast<T*>(this);
+    Singleton* l_self = this;
     s_instance.compare_exchange_strong(l_self, nullptr);
   }
 
   // The first call makes the instance; later calls return it unchanged.
   template <class... Args>
   static T* createInstance(Args... i_args) {
-    T* l_existing = s_instance.load();
+    Singleton* l_existing = s_instance.load();
     if (l_existing != nullptr) {
-      return l_existing;
+      return static_cast<T*>(l_existing);
     }
     T* l_created = Factory::create(i_args...);
     if (!s_instance.compare_exchange_strong(l_existing, l_created)) {
       delete l_created;
-      return l_existing;
+      return static_cast<T*>(l_existing);
     }
     return l_created;
   }
 
   // Null while no instance exists (or after it was destroyed).
-  static T* getInstance() { return s_instance.load(); }
+  static T* getInstance() { return static_cast<T*>(s_instance.load()); }
 
  private:
-  static inline std::atomic<T*> s_instance{nullptr};
+  // The base pointer: still valid to compare while the derived part is being destroyed.
+  static inline std::atomic<Singleton*> s_instance{nullptr};
 };

@@ -23,18 +23,24 @@ TEST_F(DeviceObjectTest, PlugCheckAtStartIsLenientAndSkipsAnInitialisedScanner) 
     int m_plugStatus;
     bool m_opens;
   };
-  for (const Case& l_case : {Case{0, true}, Case{2, false}, Case{3, false}}) {
+  // Status 0 opens, then the strict check finds no scanner and closes it again.
+  for (const Case& l_case : {Case{0, true}, Case{2, false}, Case{3, false}, Case{1, true}}) {
     fake::reset();
     fake::setPlugStatus(l_case.m_plugStatus);
-    m_object->startDevice();  // the opening thread, if any, is marked before this returns
-    EXPECT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
+    m_object->startDevice();
+    if (l_case.m_opens) {
+      EXPECT_TRUE(waitFor([] {
+        return fake::count("BDS_IsFingerFilteringActivated") + fake::count("BDS_CloseUnpluggedDevice") > 0;
+      }));
+    }
     EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), l_case.m_opens ? 1 : 0) << l_case.m_plugStatus;
   }
-  fake::reset();
-  openDevice();
+  // The last case left the scanner initialised: a later cycle only registers the callbacks.
+  ASSERT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
+  fake::clearCalls();
   m_object->startDevice();
-  EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), 1);
-  EXPECT_EQ(fake::count("BDS_DefineDeviceNotificationProcess"), 2);
+  EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), 0);
+  EXPECT_EQ(fake::count("BDS_DefineDeviceNotificationProcess"), 1);
 }
 
 TEST_F(DeviceObjectTest, OpeningFailuresEndInTheirStateWithoutAnnouncement) {

@@ -85,8 +85,8 @@ bool DeviceObjectTest::waitFor(const std::function<bool()>& i_condition) {
 
 void DeviceObjectTest::openDevice() {
   m_object->startDevice();
-  ASSERT_TRUE(waitFor([&] { return fake::count("BDS_IsFingerFilteringActivated") > 0 ||
-                                   m_object->getDeviceState() == DEVICE_STATE_NONE; }));
+  // The opening thread's last Halcore call; the state passes through 0 on its way.
+  ASSERT_TRUE(waitFor([&] { return fake::count("BDS_IsFingerFilteringActivated") > 0; }));
   ASSERT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
 }
 
