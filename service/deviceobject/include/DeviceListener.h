@@ -12,6 +12,7 @@ class DeviceListener {
 
   // Strict: plugged only for Halcore's 1; lenient: also for 0 (status not known yet).
   bool isDeviceConnected(bool i_strict);
+  DeviceObject* getOwner() const { return m_owner; }
 
  private:
   DeviceObject* m_owner;
