@@ -322,3 +322,17 @@ TEST_F(Manufacturing, DeviceCalibrationPassesForgeonsResultUnchanged) {
   }
 }
 }  // namespace
+
+namespace {
+TEST(ManufacturingSlots, HalcoresTableHoldsTheFiveServices) {
+  int l_type = -1, l_version = -1, l_count = 0;
+  void** l_table = nullptr;
+  ASSERT_EQ(getInterface(&l_type, &l_version, &l_table, &l_count), 0);
+  ASSERT_NE(l_table, nullptr);
+  EXPECT_EQ(l_table[24], reinterpret_cast<void*>(&BDS_AnalyseImage));
+  EXPECT_EQ(l_table[35], reinterpret_cast<void*>(&BDS_CalibrateDeviceForManufacturing));
+  EXPECT_EQ(l_table[42], reinterpret_cast<void*>(&BDS_AnalyseRawImage));
+  EXPECT_EQ(l_table[43], reinterpret_cast<void*>(&BDS_ComputeDeviceCalibrationParameters));
+  EXPECT_EQ(l_table[44], reinterpret_cast<void*>(&BDS_LearnBlackImage));
+}
+}  // namespace
