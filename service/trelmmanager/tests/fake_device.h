@@ -1,0 +1,34 @@
+// Control of the fake device object that the manager tests link in place of the real one.
+#pragma once
+
+#include "XMLObject.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+struct FakeDevice {
+  int m_startResult = 0;
+  int m_forceResult = 0;
+  bool m_stopResult = true;
+  bool m_frameReady = true;
+  int m_ledsResult = 0;
+  int m_buzzerResult = 0;
+  bool m_hasFrame = true;
+  bool m_hasSample = true;
+  bool m_fingerFilteringRetried = false;
+  std::vector<unsigned char> m_record{0x46, 0x49, 0x52, 0x00, 0x30, 0x31, 0x30, 0x00};
+  std::atomic<int> m_startDevice{0};
+  std::atomic<int> m_checkConnected{0};
+  std::atomic<int> m_starts{0};
+  std::atomic<int> m_subscriptions{0};
+  std::atomic<int> m_capturesParameters{0};
+  std::atomic<int> m_calibrations{0};
+  std::atomic<int> m_detectionEvents{0};
+};
+
+// Settings are read by the fake on the queue thread: set them before the command is sent.
+FakeDevice& fakeDevice();
+void resetFakeDevice();
+// Emits a device event through the callback the manager registered.
+void fakeEmit(int i_event, XMLObject* i_message);
