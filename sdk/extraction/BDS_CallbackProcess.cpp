@@ -42,13 +42,15 @@ unsigned char BDS_ShowLive(BDS_ProcessData& io_data, BDS_LiveProcessInfo* i_info
   BDS_DeviceSession& l_session = *io_data.m_session;
   BDS_FinalizeImage(&io_data.m_liveImage, 1);
   io_data.m_statistics[BDS_STAT_IMAGES_TO_CALLBACK]++;
+  // The callback and its context are taken together under "DeviceMutex", which a calibration
+  // holds while it swaps both: never one callback with the other's context.
+  BDS_LiveProcessCallback l_callback = l_session.m_liveCallback;
+  void* l_context = io_data.m_userContext;
   ReleaseMutex(io_data.m_deviceMutex);
   *io_mutexHeld = 0;
   unsigned char l_action = AA_NONE;
-  BDS_LiveProcessCallback l_callback = l_session.m_liveCallback;
   uint64_t l_start = GetTickCount64();
-  if (l_callback)
-    l_callback(l_session.m_handle, &io_data.m_liveImage, i_info, &l_action, io_data.m_userContext);
+  if (l_callback) l_callback(l_session.m_handle, &io_data.m_liveImage, i_info, &l_action, l_context);
   io_data.m_statistics[i_statistic] += static_cast<uint32_t>(GetTickCount64() - l_start);
   return l_action;
 }

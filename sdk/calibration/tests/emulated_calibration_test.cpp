@@ -55,6 +55,8 @@ class EmulatedCalibration : public testing::Test {
     setenv("DRAVIK_USB", "emulated", 1);
     setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
+    // Ample for the slowest (sanitizer) builds; the outcome ends the wait at once.
+    setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "120000", 1);
     halcore_test::useShortWaits();
     unlink(referencePath().c_str());
     dravik_emulator::resetBus();
@@ -184,7 +186,7 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   m_scanner->setFrameRate(0.2);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
-  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "120000", 1);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
   EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
   EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
