@@ -1,0 +1,135 @@
+// An unplug of the emulated scanner while a detected capture waits: the getter ends, the
+// application closes the device, and the removal callback follows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+#include "BDS_Cablet.h"
+#include "BDS_Halcore.h"
+#include "BDS_ManufacturingContainer.h"
+#include "BDS_SDKCloseBroken.h"
+#include "DravikEmulator.h"
+#include "halcore_test_support.h"
+#include "plug_test_support.h"
+
+using plug_test::Call;
+using plug_test::recorder;
+
+namespace {
+// Loose: the getter notices an unplug within a wait slice, a broken stream within the read
+// time-out; a capture still running after this has hung.
+const auto g_d_captureEndBound = std::chrono::seconds(5);
+const int g_i_callbackBoundMs = 5000;
+
+struct UnplugCase {
+  const char* m_name;
+  std::vector<dravik_emulator::SceneStep> m_timeline;  // what the glass shows meanwhile
+};
+void PrintTo(const UnplugCase& i_case, std::ostream* o_stream) { *o_stream << i_case.m_name; }
+
+class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
+ protected:
+  void SetUp() override {
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
+    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
+    halcore_test::useShortWaits();
+    dravik_emulator::resetBus();
+    dravik_emulator::ScannerConfig l_config;
+    l_config.m_sensorId = SI_SLAP;
+    l_config.m_framesPerSecond = 8;
+    m_scanner = dravik_emulator::plugScanner(l_config);
+    recorder().reset();
+    // What the library's load hook does.
+    ASSERT_EQ(StartDeviceNotification(BDS_DeviceNotificationHandler), 0);
+    ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, &m_context), RC_OK);
+    ASSERT_EQ(BDS_DefineDeviceNotificationProcess(0, plug_test::onRemoval, plug_test::onArrival),
+              RC_OK);
+    ASSERT_EQ(BDS_DefineDeviceUnpluggedProcess(m_handle, plug_test::onUnplugged), RC_OK);
+  }
+  void TearDown() override {
+    StopDeviceNotification();
+    BDS_CloseBiometricDevice(0);
+    BDS_DefineDeviceNotificationProcess(0, nullptr, nullptr);
+    dravik_emulator::resetBus();
+  }
+  static bool removalCame() {
+    for (const Call& l_call : recorder().calls())
+      if (l_call.m_kind == 'r') return true;
+    return false;
+  }
+  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
+  int m_handle = -1;
+  int m_context = 0;
+};
+
+TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
+  ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
+  BDS_Image l_image = {};
+  BDS_PresenceDetectionResult l_result = {};
+  int l_fingers = 0;
+  std::future<int> l_capture = std::async(std::launch::async, [&] {
+    return BDS_GetDetectedImage(m_handle, 30000, &l_image, &l_result, &l_fingers);
+  });
+  ASSERT_TRUE(halcore_test::waitFor(
+      [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
+  m_scanner->setTimeline(GetParam().m_timeline);
+  // A few frames of the scene reach the detection before the scanner goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  m_scanner->unplug();
+
+  ASSERT_EQ(l_capture.wait_for(g_d_captureEndBound), std::future_status::ready)
+      << "the detected capture did not end after the unplug";
+  const int l_code = l_capture.get();
+  EXPECT_TRUE(l_code == RC_DEVICE_WAS_UNPLUGGED || l_code == RC_BROKEN_DEVICE) << l_code;
+  // Nothing of the capture is handed over as an image.
+  if (l_image.m_imageData && l_image.m_width && l_image.m_height) {
+    const uint64_t l_size = static_cast<uint64_t>(l_image.m_width) * l_image.m_height;
+    EXPECT_TRUE(std::all_of(l_image.m_imageData, l_image.m_imageData + l_size,
+                            [](unsigned char p) { return p == 255; }));
+  }
+  BDS_FreeMemoryOfImage(&l_image);
+
+  // The application closes the device it was told is gone (the broken-device close may
+  // already have done it).
+  BDS_CloseBiometricDevice(m_handle);
+  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  ASSERT_TRUE(halcore_test::waitFor(removalCame, g_i_callbackBoundMs));
+  // The unplugged-device callback comes only when the stream broke before the close.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<Call> l_calls = recorder().calls();
+  std::sort(l_calls.begin(), l_calls.end(),
+            [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
+  const std::vector<Call> l_removalOnly = {{'r', 0, &m_context, {}}};
+  const std::vector<Call> l_both = {{'r', 0, &m_context, {}}, {'u', 0, &m_context, {}}};
+  EXPECT_TRUE(l_calls == l_removalOnly || l_calls == l_both) << l_calls.size() << " calls";
+  EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+
+  // Back on the bus, the scanner opens and detects again: nothing of the lost capture stayed.
+  recorder().reset();
+  m_scanner->replug();
+  ASSERT_TRUE(halcore_test::waitFor(
+      [] {
+        for (const Call& l_call : recorder().calls())
+          if (l_call.m_kind == 'a') return true;
+        return false;
+      },
+      g_i_callbackBoundMs));
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, &m_context), RC_OK);
+  ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
+  EXPECT_EQ(BDS_GetDetectedImage(m_handle, 300, &l_image, &l_result, &l_fingers),
+            RC_END_ON_TIMEOUT);
+  BDS_FreeMemoryOfImage(&l_image);
+  EXPECT_EQ(BDS_CloseBiometricDevice(m_handle), RC_OK);
+  EXPECT_TRUE(halcore_test::imageBuffersBalanced());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glass, UnplugDuringCapture,
+    testing::Values(UnplugCase{"Empty", {}},
+                    // The hand still arriving: the detection is under way, never satisfied.
+                    UnplugCase{"HandArriving", dravik_emulator::fingerTimeline(4, 0, 1000, 1)}),
+    [](const testing::TestParamInfo<UnplugCase>& i_info) { return i_info.param.m_name; });
+}  // namespace
