@@ -1,13 +1,10 @@
 // The emulated back-end: the USB device layer over the scanners of emulator/.
 #include "BDS_UsbBackend.h"
+#include "BDS_UsbTransferLife.h"
 #include "DravikEmulator.h"
 
 #include <stdio.h>
 #include <string.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -22,16 +19,11 @@ struct EmuDevice : BDS_UsbDevice {
   Port m_port;
 };
 
-enum TransferState { kIdle, kQueued, kCompleted };
-
 struct EmuTransfer : BDS_UsbTransfer {
   EmuDevice* m_device = nullptr;
   std::vector<unsigned char> m_storage;
   StreamRequest m_request;
-  std::mutex m_lock;
-  std::condition_variable m_done;
-  TransferState m_state = kIdle;
-  bool m_orphan = false;  // freed by its owner while queued: deleted at completion
+  BDS_UsbTransferLife m_life;
 };
 
 const BDS_UsbBackend* backend();
@@ -134,14 +126,7 @@ int controlTransfer(BDS_UsbDevice* i_device, uint8_t i_requestType, uint8_t i_re
 void onComplete(StreamRequest* i_request, void* i_context) {
   (void)i_request;
   EmuTransfer* l_transfer = static_cast<EmuTransfer*>(i_context);
-  std::unique_lock<std::mutex> l_lock(l_transfer->m_lock);
-  l_transfer->m_state = kCompleted;
-  if (l_transfer->m_orphan) {
-    l_lock.unlock();
-    delete l_transfer;
-    return;
-  }
-  l_transfer->m_done.notify_all();
+  if (l_transfer->m_life.complete()) delete l_transfer;
 }
 
 int transferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type, int i_size,
@@ -164,35 +149,20 @@ int transferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type,
 
 int transferSubmit(BDS_UsbTransfer* i_transfer) {
   EmuTransfer* l_transfer = transfer(i_transfer);
-  {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    if (l_transfer->m_state != kIdle) return BDS_USB_BUSY;
-    l_transfer->m_state = kQueued;
-  }
+  if (!l_transfer->m_life.beginQueue()) return BDS_USB_BUSY;
   const Port& l_port = l_transfer->m_device->m_port;
   const int l_rc = l_port.m_scanner->hostSubmit(l_port.m_generation, &l_transfer->m_request);
-  if (l_rc != BDS_USB_OK) {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    l_transfer->m_state = kIdle;
-  }
+  if (l_rc != BDS_USB_OK) l_transfer->m_life.queueFailed();
   return l_rc;
 }
 
 int transferWait(BDS_UsbTransfer* i_transfer, unsigned int i_timeoutMs) {
-  EmuTransfer* l_transfer = transfer(i_transfer);
-  std::unique_lock<std::mutex> l_lock(l_transfer->m_lock);
-  if (l_transfer->m_state == kIdle) return BDS_USB_ERROR;
-  const bool l_done = l_transfer->m_done.wait_for(l_lock, std::chrono::milliseconds(i_timeoutMs), [&] {
-    return l_transfer->m_state == kCompleted;
-  });
-  return l_done ? BDS_USB_OK : BDS_USB_TIMEOUT;
+  return transfer(i_transfer)->m_life.wait(i_timeoutMs);
 }
 
 int transferFinish(BDS_UsbTransfer* i_transfer, int* o_length, int* o_packetLengths) {
   EmuTransfer* l_transfer = transfer(i_transfer);
-  std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-  if (l_transfer->m_state != kCompleted) return BDS_USB_BUSY;
-  l_transfer->m_state = kIdle;
+  if (!l_transfer->m_life.beginFinish()) return BDS_USB_BUSY;
   const StreamRequest& l_request = l_transfer->m_request;
   if (o_packetLengths)
     for (int l_k = 0; l_k < l_request.m_packets; ++l_k) o_packetLengths[l_k] = l_request.m_packetLengths[l_k];
@@ -208,14 +178,7 @@ int abortEndpoint(BDS_UsbDevice* i_device, unsigned char i_address) {
 
 void transferFree(BDS_UsbTransfer* i_transfer) {
   EmuTransfer* l_transfer = transfer(i_transfer);
-  {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    if (l_transfer->m_state == kQueued) {
-      l_transfer->m_orphan = true;
-      return;
-    }
-  }
-  delete l_transfer;
+  if (l_transfer->m_life.releaseOrOrphan()) delete l_transfer;
 }
 
 struct PlugTarget {

@@ -1,5 +1,6 @@
 // The libusb back-end: the real bus.
 #include "BDS_UsbBackend.h"
+#include "BDS_UsbTransferLife.h"
 #include "BDS_UsbLibusbContext.h"
 #include "BDS_UsbLibusbMapping.h"
 
@@ -31,17 +32,12 @@ struct LibusbDevice : BDS_UsbDevice {
   std::set<LibusbTransfer*> m_queued;
 };
 
-enum TransferState { kIdle, kQueued, kCompleted };
-
 struct LibusbTransfer : BDS_UsbTransfer {
   LibusbDevice* m_device = nullptr;
   libusb_transfer* m_transfer = nullptr;
   std::vector<unsigned char> m_storage;
   int m_packets = 0;
-  std::mutex m_lock;
-  std::condition_variable m_done;
-  TransferState m_state = kIdle;
-  bool m_orphan = false;
+  BDS_UsbTransferLife m_life;
 };
 
 const BDS_UsbBackend* backend();
@@ -238,15 +234,10 @@ void LIBUSB_CALL onComplete(libusb_transfer* i_usb) {
     l_device->m_queued.erase(l_transfer);
     if (l_device->m_queued.empty()) l_device->m_idle.notify_all();
   }
-  std::unique_lock<std::mutex> l_lock(l_transfer->m_lock);
-  l_transfer->m_state = kCompleted;
-  if (l_transfer->m_orphan) {
-    l_lock.unlock();
+  if (l_transfer->m_life.complete()) {
     libusb_free_transfer(l_transfer->m_transfer);
     delete l_transfer;
-    return;
   }
-  l_transfer->m_done.notify_all();
 }
 
 int transferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type, int i_size,
@@ -271,15 +262,10 @@ int transferSubmit(BDS_UsbTransfer* i_transfer) {
   LibusbTransfer* l_transfer = transfer(i_transfer);
   LibusbDevice* l_device = l_transfer->m_device;
   std::lock_guard<std::mutex> l_deviceLock(l_device->m_lock);
-  {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    if (l_transfer->m_state != kIdle) return BDS_USB_BUSY;
-    l_transfer->m_state = kQueued;
-  }
+  if (!l_transfer->m_life.beginQueue()) return BDS_USB_BUSY;
   const int l_rc = libusb_submit_transfer(l_transfer->m_transfer);
   if (l_rc != 0) {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    l_transfer->m_state = kIdle;
+    l_transfer->m_life.queueFailed();
     return BDS_UsbLibusb_Result(l_rc);
   }
   l_device->m_queued.insert(l_transfer);
@@ -287,20 +273,12 @@ int transferSubmit(BDS_UsbTransfer* i_transfer) {
 }
 
 int transferWait(BDS_UsbTransfer* i_transfer, unsigned int i_timeoutMs) {
-  LibusbTransfer* l_transfer = transfer(i_transfer);
-  std::unique_lock<std::mutex> l_lock(l_transfer->m_lock);
-  if (l_transfer->m_state == kIdle) return BDS_USB_ERROR;
-  const bool l_done = l_transfer->m_done.wait_for(l_lock, std::chrono::milliseconds(i_timeoutMs), [&] {
-    return l_transfer->m_state == kCompleted;
-  });
-  return l_done ? BDS_USB_OK : BDS_USB_TIMEOUT;
+  return transfer(i_transfer)->m_life.wait(i_timeoutMs);
 }
 
 int transferFinish(BDS_UsbTransfer* i_transfer, int* o_length, int* o_packetLengths) {
   LibusbTransfer* l_transfer = transfer(i_transfer);
-  std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-  if (l_transfer->m_state != kCompleted) return BDS_USB_BUSY;
-  l_transfer->m_state = kIdle;
+  if (!l_transfer->m_life.beginFinish()) return BDS_USB_BUSY;
   return BDS_UsbLibusb_Outcome(l_transfer->m_transfer, o_length, o_packetLengths);
 }
 
@@ -313,13 +291,7 @@ int abortEndpoint(BDS_UsbDevice* i_device, unsigned char i_address) {
 
 void transferFree(BDS_UsbTransfer* i_transfer) {
   LibusbTransfer* l_transfer = transfer(i_transfer);
-  {
-    std::lock_guard<std::mutex> l_lock(l_transfer->m_lock);
-    if (l_transfer->m_state == kQueued) {
-      l_transfer->m_orphan = true;
-      return;
-    }
-  }
+  if (!l_transfer->m_life.releaseOrOrphan()) return;
   libusb_free_transfer(l_transfer->m_transfer);
   delete l_transfer;
 }
