@@ -28,6 +28,13 @@ struct UnplugCase {
 };
 void PrintTo(const UnplugCase& i_case, std::ostream* o_stream) { *o_stream << i_case.m_name; }
 
+// Four fingers that alternate between arriving and pressed, frame after frame.
+std::vector<dravik_emulator::SceneStep> movingHand() {
+  std::vector<dravik_emulator::SceneStep> l_steps = dravik_emulator::fingerTimeline(4, 0, 1, 1);
+  l_steps.pop_back();  // the hand leaving
+  return l_steps;
+}
+
 class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
  protected:
   void SetUp() override {
@@ -75,7 +82,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   });
   ASSERT_TRUE(halcore_test::waitFor(
       [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
-  m_scanner->setTimeline(GetParam().m_timeline);
+  m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   m_scanner->unplug();
@@ -117,6 +124,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
         return false;
       },
       g_i_callbackBoundMs));
+  m_scanner->setTimeline({});
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
   EXPECT_EQ(BDS_GetDetectedImage(m_handle, 300, &l_image, &l_result, &l_fingers),
@@ -129,7 +137,8 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
 INSTANTIATE_TEST_SUITE_P(
     Glass, UnplugDuringCapture,
     testing::Values(UnplugCase{"Empty", {}},
-                    // The hand still arriving: the detection is under way, never satisfied.
-                    UnplugCase{"HandArriving", dravik_emulator::fingerTimeline(4, 0, 1000, 1)}),
+                    // A hand that never keeps still: the detection is under way, never
+                    // satisfied.
+                    UnplugCase{"HandMoving", movingHand()}),
     [](const testing::TestParamInfo<UnplugCase>& i_info) { return i_info.param.m_name; });
 }  // namespace
