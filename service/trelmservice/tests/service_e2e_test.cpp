@@ -1,0 +1,200 @@
+// trelm_service as a program on the emulated scanner, driven by the simulated Device Manager:
+// Arrival, a detected capture with live frames, the sample as a finger image record.
+#include "dm_sim.h"
+
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using dmsim::attribute;
+
+// Sets up a folder holding a copy of the program, its configuration and a scenario, and runs
+// the copy there; the process is ended by SIGTERM as systemd does.
+class ServiceProcess {
+ public:
+  ServiceProcess(const std::string& i_dir, int i_dmPort, int i_xmlPort, int i_videoPort,
+                 int i_samplePort)
+      : m_dir(i_dir) {
+    mkdir(m_dir.c_str(), 0700);
+    m_program = m_dir + "/trelm_service";
+    std::ifstream l_source(TRELM_SERVICE_PROGRAM, std::ios::binary);
+    std::ofstream(m_program, std::ios::binary) << l_source.rdbuf();
+    chmod(m_program.c_str(), 0700);
+    std::ofstream(m_dir + "/dravik-trelm_config.xml")
+        << "<Configuration><Trelm Address=\"127.0.0.1\" XmlSocketServerPort=\"" << i_xmlPort
+        << "\" VideoSocketServerPort=\"" << i_videoPort << "\" SampleSocketServerPort=\""
+        << i_samplePort << "\"/><DM Address=\"127.0.0.1\" DMSocketPort=\"" << i_dmPort
+        << "\"/></Configuration>\n";
+    std::ofstream(m_dir + "/scenario.txt")
+        << "[scanner]\nserial = DRV100-E2E\nsensor = 0x80\nfps = 20\n"
+           "scene = empty 12\nscene = fingers 4 40\nloop = 1\n";
+    std::ofstream(m_dir + "/tessel.ini") << "Trelm_LogLevel=1\nSDK_LogLevel=1\n";
+    setenv("TESSEL_CONFIG", (m_dir + "/tessel.ini").c_str(), 1);
+    setenv("DRAVIK_USB", "emulated", 1);
+    setenv("DRAVIK_EMULATOR", (m_dir + "/scenario.txt").c_str(), 1);
+    setenv("DRAVIK_TRELM_RECONNECT_MS", "100", 1);
+    setenv("DRAVIK_SOCKET_POLL_MS", "20", 1);
+    setenv("DRAVIK_SOCKET_BIND_WAIT_MS", "50", 1);
+  }
+  virtual ~ServiceProcess() { stop(); }
+
+  // Runs the program with its output in i_output; the child's pid.
+  pid_t spawn(const std::string& i_output) {
+    posix_spawn_file_actions_t l_actions;
+    posix_spawn_file_actions_init(&l_actions);
+    posix_spawn_file_actions_addopen(&l_actions, 1, i_output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&l_actions, 1, 2);
+    const char* const l_argv[] = {m_program.c_str(), nullptr};
+    pid_t l_pid = -1;
+    posix_spawn(&l_pid, m_program.c_str(), &l_actions, nullptr,
+                const_cast<char* const*>(l_argv), environ);
+    posix_spawn_file_actions_destroy(&l_actions);
+    return l_pid;
+  }
+  void start() { m_pid = spawn(m_dir + "/service.out"); }
+  void stop() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
+    }
+  }
+  pid_t pid() const { return m_pid; }
+
+ private:
+  std::string m_dir;
+  std::string m_program;
+  pid_t m_pid = -1;
+};
+
+std::string readFile(const std::string& i_path) {
+  std::ifstream l_file(i_path);
+  std::stringstream l_text;
+  l_text << l_file.rdbuf();
+  return l_text.str();
+}
+
+// Bytes 8 to 13 of a finger image record: its whole length, big-endian.
+uint64_t recordLength(const dmsim::Bytes& i_record) {
+  uint64_t l_length = 0;
+  for (size_t l_i = 8; l_i < 14 && l_i < i_record.size(); ++l_i) {
+    l_length = (l_length << 8) | i_record[l_i];
+  }
+  return l_length;
+}
+
+bool isFingerRecord(const dmsim::Bytes& i_record) {
+  static const unsigned char kHeader[8] = {'F', 'I', 'R', 0, '0', '1', '0', 0};
+  return i_record.size() > 32 && std::equal(kHeader, kHeader + 8, i_record.begin()) &&
+         recordLength(i_record) == i_record.size();
+}
+
+TEST(TrelmServiceProgram, CapturesOnTheEmulatedScannerForTheDeviceManager) {
+  const int l_dmPort = dmsim::freePort();
+  const int l_xmlPort = dmsim::freePort();
+  const int l_videoPort = dmsim::freePort();
+  const int l_samplePort = dmsim::freePort();
+  dmsim::Listener l_listener(l_dmPort);
+  ASSERT_TRUE(l_listener.ok());
+  const std::string l_dir = dravik_test::processDir() + "/service";
+  ServiceProcess l_service(l_dir, l_dmPort, l_xmlPort, l_videoPort, l_samplePort);
+  l_service.start();
+  ASSERT_GT(l_service.pid(), 0);
+
+  auto l_dm = l_listener.accept(20000);
+  ASSERT_TRUE(l_dm != nullptr);
+  std::string l_connect = l_dm->nextXml(10000);
+  ASSERT_NE(l_connect.find("<Connect"), std::string::npos) << l_connect;
+  l_dm->send(dmsim::connectResponse(attribute(l_connect, "requestId"), "Success", 1));
+
+  // A second instance sees the first one's lock file and leaves at once.
+  const std::string l_secondOut = l_dir + "/second.out";
+  pid_t l_second = l_service.spawn(l_secondOut);
+  int l_status = -1;
+  ASSERT_EQ(waitpid(l_second, &l_status, 0), l_second);
+  EXPECT_TRUE(WIFEXITED(l_status) && WEXITSTATUS(l_status) == 0);
+  EXPECT_NE(readFile(l_secondOut).find("Trelm is already running."), std::string::npos);
+
+  // Pings and the Arrival of the opened scanner, in whatever order they come.
+  std::string l_arrival;
+  auto l_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (l_arrival.empty() && std::chrono::steady_clock::now() < l_deadline) {
+    std::string l_message = l_dm->nextXml(1000);
+    if (l_message.find("<Arrival") != std::string::npos) {
+      l_arrival = l_message;
+    }
+    if (!l_message.empty()) {
+      l_dm->send(dmsim::dmResponse(attribute(l_message, "requestId")));
+    }
+  }
+  ASSERT_FALSE(l_arrival.empty()) << readFile(l_dir + "/service.out");
+  EXPECT_NE(l_arrival.find("DRV100-E2E"), std::string::npos) << l_arrival;
+
+  auto l_xml = dmsim::connectTo(l_xmlPort);
+  ASSERT_TRUE(l_xml != nullptr);
+  const std::string l_startId = dmsim::newId();
+  l_xml->send(dmsim::command(
+      l_startId, "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"false\"/>"));
+  std::string l_started = l_xml->nextXml(20000);
+  EXPECT_EQ(attribute(l_started, "requestId"), l_startId);
+  ASSERT_NE(l_started.find("127.0.0.1:" + std::to_string(l_videoPort)), std::string::npos)
+      << l_started;
+
+  // Live frames until the capture completes.
+  auto l_video = dmsim::connectTo(l_videoPort);
+  ASSERT_TRUE(l_video != nullptr);
+  int l_frames = 0;
+  std::string l_complete;
+  l_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (l_complete.empty() && std::chrono::steady_clock::now() < l_deadline) {
+    const std::string l_id = dmsim::newId();
+    l_video->send(dmsim::berRequest(1, l_id));
+    dmsim::Answer l_frame = dmsim::readAnswer(l_video->nextDer(1000));
+    if (l_frame.m_ok && l_frame.m_id == l_id && l_frame.m_return == 1) {
+      EXPECT_TRUE(isFingerRecord(l_frame.m_data)) << l_frame.m_data.size();
+      ++l_frames;
+    }
+    l_complete = l_xml->nextXml(1);
+    while (l_complete.find("<CaptureComplete") == std::string::npos && !l_complete.empty()) {
+      l_complete = l_xml->nextXml(1);
+    }
+  }
+  EXPECT_GT(l_frames, 0);
+  ASSERT_FALSE(l_complete.empty());
+  EXPECT_NE(l_complete.find("127.0.0.1:" + std::to_string(l_samplePort)), std::string::npos);
+
+  auto l_sample = dmsim::connectTo(l_samplePort);
+  ASSERT_TRUE(l_sample != nullptr);
+  const std::string l_sampleId = dmsim::newId();
+  l_sample->send(dmsim::berRequest(0, l_sampleId));
+  dmsim::Answer l_answer = dmsim::readAnswer(l_sample->nextDer(20000));
+  ASSERT_TRUE(l_answer.m_ok);
+  EXPECT_EQ(l_answer.m_id, l_sampleId);
+  EXPECT_EQ(l_answer.m_return, 1);
+  EXPECT_TRUE(isFingerRecord(l_answer.m_data)) << l_answer.m_data.size();
+
+  // The answer to the event closes both channels.
+  l_xml->send(dmsim::eventResponse(attribute(l_complete, "requestId")));
+  EXPECT_TRUE(l_video->closedWithin(10000));
+  EXPECT_TRUE(l_sample->closedWithin(10000));
+  l_service.stop();
+}
+
+}  // namespace
