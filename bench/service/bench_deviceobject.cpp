@@ -1,0 +1,78 @@
+// The device object's per-frame work: the live callback's copy of a frame, and a GetFrame's
+// record of the latest one, on a capture over the fake Halcore.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "DeviceObject.h"
+#include "FakeHalcore.h"
+
+namespace {
+
+void ignoreEvent(int, XMLObject* i_message, void*) { delete i_message; }
+
+struct ManualCapture {
+  ManualCapture() {
+    fake::reset();
+    m_object = DeviceObject::createInstance(&ignoreEvent, nullptr);
+    m_object->startDevice();
+    while (fake::count("BDS_IsFingerFilteringActivated") == 0) {
+      std::this_thread::yield();
+    }
+    DeviceCommandRequestStartCapture* l_request = new DeviceCommandRequestStartCapture();
+    l_request->setBiometricPosition(POSITION_RIGHT_SLAP);
+    l_request->setCaptureMode(MODE_MANUAL);
+    if (m_object->startCapture(l_request) != 0) {
+      delete l_request;
+    }
+  }
+  ~ManualCapture() {
+    m_object->stopCapture();
+    delete m_object;
+  }
+  DeviceObject* m_object;
+};
+
+void BM_LiveCallbackCopy(benchmark::State& io_state) {
+  ManualCapture l_capture;
+  const uint32_t l_width = static_cast<uint32_t>(io_state.range(0));
+  const uint32_t l_height = static_cast<uint32_t>(io_state.range(1));
+  std::vector<unsigned char> l_pixels(static_cast<size_t>(l_width) * l_height, 120);
+  BDS_Image l_frame = {};
+  l_frame.m_width = l_width;
+  l_frame.m_height = l_height;
+  l_frame.m_imageData = l_pixels.data();
+  for (auto l_ : io_state) {
+    benchmark::DoNotOptimize(fake::fireLive(&l_frame, nullptr));
+  }
+  io_state.SetBytesProcessed(static_cast<int64_t>(io_state.iterations()) *
+                             static_cast<int64_t>(l_pixels.size()));
+}
+BENCHMARK(BM_LiveCallbackCopy)->Args({400, 375})->Args({800, 750})->Args({1600, 1500});
+
+void BM_GetFrameRecord(benchmark::State& io_state) {
+  ManualCapture l_capture;
+  const uint32_t l_width = static_cast<uint32_t>(io_state.range(0));
+  const uint32_t l_height = static_cast<uint32_t>(io_state.range(1));
+  std::vector<unsigned char> l_pixels(static_cast<size_t>(l_width) * l_height, 120);
+  BDS_Image l_frame = {};
+  l_frame.m_width = l_width;
+  l_frame.m_height = l_height;
+  l_frame.m_imageData = l_pixels.data();
+  fake::fireLive(&l_frame, nullptr);
+  for (auto l_ : io_state) {
+    BiometricSample* l_sample = l_capture.m_object->getFrame();
+    benchmark::DoNotOptimize(l_sample);
+    if (l_sample != nullptr) {
+      free(l_sample->getData());
+      delete l_sample;
+    }
+  }
+}
+BENCHMARK(BM_GetFrameRecord)->Args({400, 375})->Args({1600, 1500});
+
+}  // namespace
+
+BENCHMARK_MAIN();
