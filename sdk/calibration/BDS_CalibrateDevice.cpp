@@ -12,12 +12,13 @@ const int g_i_unplugged = 2;
 const uint32_t g_u_waitSliceMs = 200;
 const int g_i_calibrationSampling = 1;
 
-// What the calibration replaces for its duration.
+// What the calibration replaces for its duration. The device's user context stays: the
+// callback finds its context through the device, and the unplugged and plug-event callbacks,
+// which read the user context at any time, always get the application's.
 struct BDS_LiveSettings {
   int m_samplingMode;
   BDS_LiveProcessCallback m_callback;
   int m_flags;
-  void* m_userContext;
 };
 
 bool BDS_TakeDeviceMutex(BDS_ProcessData& i_data) {
@@ -31,8 +32,7 @@ bool BDS_InstallCalibration(int i_handle, BDS_CalibrationContext* io_context,
   BDS_ProcessData& l_data = g_s_processData[i_handle];
   BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
   if (!BDS_TakeDeviceMutex(l_data)) return false;
-  *o_kept = {l_data.m_liveSamplingMode, l_session.m_liveCallback, l_data.m_flags,
-             l_data.m_userContext};
+  *o_kept = {l_data.m_liveSamplingMode, l_session.m_liveCallback, l_data.m_flags};
   HANDLE l_event = nullptr;
   createWindowsEvent(&l_event, 0, 0, "CalibrationCallbackEvent");
   io_context->m_callbackEvent = l_event;
@@ -40,7 +40,6 @@ bool BDS_InstallCalibration(int i_handle, BDS_CalibrationContext* io_context,
   if (l_data.m_calibrationState == 2) l_data.m_calibrationState = 3;
   // Raw, unnormalised frames reach the callback while bit 0 is set.
   l_data.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
-  l_data.m_userContext = io_context;
   l_data.m_liveSamplingMode = g_i_calibrationSampling;
   l_session.m_liveCallback = BDS_CalibrateDeviceCallback;
   ReleaseMutex(l_data.m_deviceMutex);
@@ -66,7 +65,6 @@ void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
   l_session.m_liveCallback = i_kept.m_callback;
   l_data.m_liveSamplingMode = i_kept.m_samplingMode;
   l_data.m_flags = i_kept.m_flags;
-  l_data.m_userContext = i_kept.m_userContext;
   ReleaseMutex(l_data.m_deviceMutex);
 }
 
@@ -108,10 +106,12 @@ int BDS_Calibrate(int i_handle) {
   if (!l_context) return RC_UNCALIBRABLE_DEVICE;
   BDS_LiveSettings l_kept;
   if (!BDS_InstallCalibration(i_handle, l_context, &l_kept)) {
-    BDS_CalibrationContextEndCall(l_context);
+    BDS_CalibrationContextDetach(l_context);
+    BDS_CalibrationContextLeave(l_context);
     return RC_UNCALIBRABLE_DEVICE;
   }
   const bool l_reported = BDS_WaitForOutcome(i_handle, l_context);
+  BDS_CalibrationContextDetach(l_context);
   BDS_RestoreLiveSettings(i_handle, l_context, l_kept);
   l_result = RC_END_ON_TIMEOUT;
   if (l_reported) {
@@ -119,7 +119,7 @@ int BDS_Calibrate(int i_handle) {
     HANDLE l_interface = l_context->m_interfaceEvent;
     if (l_interface) SetEvent(l_interface);
   }
-  BDS_CalibrationContextEndCall(l_context);
+  BDS_CalibrationContextLeave(l_context);
   return l_result;
 }
 }  // namespace

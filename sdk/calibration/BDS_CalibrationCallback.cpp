@@ -98,7 +98,7 @@ bool BDS_LoadReference(int i_handle, BDS_CalibrationContext& io_context) {
       io_context.m_state = BDS_CALIBRATION_ERROR;
       return false;
     }
-    l_data.m_calibrationState = 2;
+    BDS_CalibrationSetDeviceState(&io_context, &l_data.m_calibrationState, 2);
     UpdateUniformityReference(&l_data.m_uniformityReference, &l_average);
     io_context.m_state = BDS_CALIBRATION_DONE;
     return false;
@@ -120,7 +120,7 @@ void BDS_CalibrateFromAverage(int i_handle, BDS_CalibrationContext& io_context) 
     io_context.m_state = BDS_CALIBRATION_ERROR;
     return;
   }
-  l_data.m_calibrationState = 2;
+  BDS_CalibrationSetDeviceState(&io_context, &l_data.m_calibrationState, 2);
   if (BDS_CleanSensor(i_handle, &io_context.m_average) == 0) {
     UpdateUniformityReference(&l_data.m_uniformityReference, &io_context.m_average);
     io_context.m_state = BDS_CALIBRATION_DONE;
@@ -174,14 +174,13 @@ int BDS_CalibrateFrame(int i_handle, BDS_Image* i_image, BDS_CalibrationContext&
 }  // namespace
 
 int BDS_CalibrateDeviceCallback(int i_handle, BDS_Image* i_image, BDS_LiveProcessInfo*,
-                                unsigned char*, void* i_context) {
+                                unsigned char*, void*) {
   if (i_handle < 0 || i_handle >= g_i_maxDevices) return RC_INVALID_DEVICE_HANDLE;
-  if (!i_image || !i_context) return -1;
-  // A frame taken just as the call put the device back may bring a context that is no longer
-  // (or not yet) this device's: it is left alone.
-  if (!BDS_CalibrationContextEnter(i_handle, i_context)) return 0;
-  BDS_CalibrationContext& l_context = *static_cast<BDS_CalibrationContext*>(i_context);
-  const int l_result = BDS_CalibrateFrame(i_handle, i_image, l_context);
-  BDS_CalibrationContextLeave(&l_context);
+  if (!i_image) return -1;
+  // The context of the device's running calibration, held while this frame is worked on.
+  BDS_CalibrationContext* l_context = BDS_CalibrationContextEnter(i_handle);
+  if (!l_context) return -1;
+  const int l_result = BDS_CalibrateFrame(i_handle, i_image, *l_context);
+  BDS_CalibrationContextLeave(l_context);
   return l_result;
 }

@@ -36,13 +36,12 @@ BDS_CalibrationContext* BDS_CalibrationContextCreate(int i_handle) {
   return l_context;
 }
 
-bool BDS_CalibrationContextEnter(int i_handle, void* i_context) {
-  if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES || !i_context) return false;
+BDS_CalibrationContext* BDS_CalibrationContextEnter(int i_handle) {
+  if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES) return nullptr;
   std::lock_guard<std::mutex> l_lock(g_m_contexts);
-  // Only the pointer is compared: a stale one is never dereferenced.
-  if (g_p_registered[i_handle] != i_context) return false;
-  g_p_registered[i_handle]->m_holders++;
-  return true;
+  BDS_CalibrationContext* l_context = g_p_registered[i_handle];
+  if (l_context) l_context->m_holders++;
+  return l_context;
 }
 
 bool BDS_CalibrationCallEnded(BDS_CalibrationContext* i_context) {
@@ -50,14 +49,19 @@ bool BDS_CalibrationCallEnded(BDS_CalibrationContext* i_context) {
   return i_context->m_callEnded;
 }
 
+void BDS_CalibrationSetDeviceState(BDS_CalibrationContext* i_context, int* io_deviceState,
+                                   int i_value) {
+  std::lock_guard<std::mutex> l_lock(g_m_contexts);
+  if (!i_context->m_callEnded) *io_deviceState = i_value;
+}
+
 void BDS_CalibrationContextLeave(BDS_CalibrationContext* io_context) {
   std::lock_guard<std::mutex> l_lock(g_m_contexts);
   BDS_ReleaseLocked(io_context);
 }
 
-void BDS_CalibrationContextEndCall(BDS_CalibrationContext* io_context) {
+void BDS_CalibrationContextDetach(BDS_CalibrationContext* io_context) {
   std::lock_guard<std::mutex> l_lock(g_m_contexts);
   if (g_p_registered[io_context->m_handle] == io_context) g_p_registered[io_context->m_handle] = nullptr;
   io_context->m_callEnded = true;
-  BDS_ReleaseLocked(io_context);
 }

@@ -37,11 +37,16 @@ struct BDS_CalibrationContext {
 // A new context held by the calling thread and registered as device i_handle's; null without
 // memory.
 BDS_CalibrationContext* BDS_CalibrationContextCreate(int i_handle);
-// Takes a hold for a callback: false unless i_context is device i_handle's registered context.
-bool BDS_CalibrationContextEnter(int i_handle, void* i_context);
-// True once the calling thread has let go of the context.
+// Device i_handle's registered context with a hold for the calling callback, or null.
+BDS_CalibrationContext* BDS_CalibrationContextEnter(int i_handle);
+// True once the calling thread has given the context up.
 bool BDS_CalibrationCallEnded(BDS_CalibrationContext* i_context);
+// Sets the device's calibration state, unless the call has given up: a callback that finishes
+// after the call's time-out leaves the device as the call left it.
+void BDS_CalibrationSetDeviceState(BDS_CalibrationContext* i_context, int* io_deviceState,
+                                   int i_value);
 // The callback's hold ends.
 void BDS_CalibrationContextLeave(BDS_CalibrationContext* io_context);
-// The call's hold ends; no callback can enter the context after this.
-void BDS_CalibrationContextEndCall(BDS_CalibrationContext* io_context);
+// The call gives the context up: no callback enters it after this, nor changes the device's
+// calibration state. Its hold lasts until BDS_CalibrationContextLeave.
+void BDS_CalibrationContextDetach(BDS_CalibrationContext* io_context);

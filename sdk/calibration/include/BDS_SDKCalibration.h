@@ -8,9 +8,10 @@
 #include "BDS_Device.h"
 #include "BDS_Image.h"
 
-// The live callback while a calibration runs; i_context is the calibration's context.
+// The live callback while a calibration runs. It works on the context of the device's running
+// calibration, whatever user context it is handed; -1 when no calibration runs.
 int BDS_CalibrateDeviceCallback(int i_handle, BDS_Image* i_image, BDS_LiveProcessInfo* i_info,
-                                unsigned char* o_action, void* i_context);
+                                unsigned char* o_action, void* i_userContext);
 
 // The reference file at i_width x i_height into *o_image (with its pixels): 0; -1 no file,
 // -2 another size, -3 unreadable, -4 bad arguments.

@@ -18,6 +18,20 @@
 #include "test_env.h"
 
 namespace {
+// Sanitizer builds process a raw frame many times slower: frames that come faster than that
+// only queue up and make the calibration miss its time limit.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+const double g_d_framesPerSecond = 2;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+const double g_d_framesPerSecond = 2;
+#else
+const double g_d_framesPerSecond = 30;
+#endif
+#else
+const double g_d_framesPerSecond = 30;
+#endif
+
 using dravik_emulator::SceneKind;
 using dravik_emulator::SceneStep;
 
@@ -60,7 +74,7 @@ class EmulatedCalibration : public testing::Test {
     halcore_test::useShortWaits();
     unlink(referencePath().c_str());
     dravik_emulator::resetBus();
-    plug(30);
+    plug(g_d_framesPerSecond);
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(0);
@@ -192,13 +206,13 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
   EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
   EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
-  m_scanner->setFrameRate(30);
+  m_scanner->setFrameRate(g_d_framesPerSecond);
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);
 }
 
 TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
   dravik_emulator::resetBus();
-  plug(2);  // three frames take long enough to pull the scanner out meanwhile
+  plug(std::min(g_d_framesPerSecond, 2.0));  // slow enough to pull the scanner out meanwhile
   show(SceneKind::Empty);
   int l_result = -1;
   std::thread l_open([&] {
