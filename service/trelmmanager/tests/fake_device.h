@@ -8,15 +8,15 @@
 #include <vector>
 
 struct FakeDevice {
-  int m_startResult = 0;
-  int m_forceResult = 0;
-  bool m_stopResult = true;
-  bool m_frameReady = true;
-  int m_ledsResult = 0;
-  int m_buzzerResult = 0;
-  bool m_hasFrame = true;
-  bool m_hasSample = true;
-  bool m_fingerFilteringRetried = false;
+  std::atomic<int> m_startResult{0};
+  std::atomic<int> m_forceResult{0};
+  std::atomic<bool> m_stopResult{true};
+  std::atomic<bool> m_frameReady{true};
+  std::atomic<int> m_ledsResult{0};
+  std::atomic<int> m_buzzerResult{0};
+  std::atomic<bool> m_hasFrame{true};
+  std::atomic<bool> m_hasSample{true};
+  std::atomic<bool> m_fingerFilteringRetried{false};
   std::vector<unsigned char> m_record{0x46, 0x49, 0x52, 0x00, 0x30, 0x31, 0x30, 0x00};
   std::atomic<int> m_startDevice{0};
   std::atomic<int> m_checkConnected{0};
@@ -27,7 +27,7 @@ struct FakeDevice {
   std::atomic<int> m_detectionEvents{0};
 };
 
-// Settings are read by the fake on the queue thread: set them before the command is sent.
+// Settings are read by the fake on the queue thread, so they are atomic.
 FakeDevice& fakeDevice();
 void resetFakeDevice();
 // Emits a device event through the callback the manager registered.
