@@ -119,6 +119,9 @@ void DeviceObject::startingProcess() {
         m_deviceState = DEVICE_STATE_OPENED;
       } else {
         DO_LOG(1, "=== ERROR BDS_GetBiometricDeviceDescriptor, ret = %d \n", l_result);
+        // Left open, the scanner would refuse every later opening until it is unplugged.
+        BDS_CloseDeviceStandBy(m_sdkHandle);
+        m_sdkHandle = -1;
       }
     }
     if (l_result == RC_INVALID_DEVICE_TYPE) {

@@ -14,7 +14,3 @@
 
 // Waits for another thread's marker field poll at this period.
 constexpr uint32_t DO_POLL_MS = 100;
-
-// Exploitation calibration of Halcore (no parameters beyond the handle).
-BDS_EXTERN_C __attribute__((visibility("default"))) int BDS_CalibrateDeviceForExploitation(
-    int i_handle);

@@ -69,6 +69,9 @@ TEST_F(DeviceObjectTest, OpeningFailuresEndInTheirStateWithoutAnnouncement) {
     }));
     EXPECT_EQ(m_object->getDeviceState(), l_case.m_state);
     EXPECT_TRUE(events().empty());
+    // Only a scanner that was opened and then left in state 0 needs closing.
+    EXPECT_EQ(fake::count("BDS_CloseDeviceStandBy"),
+              l_case.m_function == std::string("BDS_GetBiometricDeviceDescriptor") ? 1 : 0);
     // A later cycle opens a scanner left in state 0 again; state 2 waits for an unplug.
     m_object->startDevice();
     EXPECT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
