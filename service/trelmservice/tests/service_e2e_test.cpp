@@ -100,6 +100,50 @@ uint64_t recordLength(const dmsim::Bytes& i_record) {
   return l_length;
 }
 
+uint32_t bigEndian(const dmsim::Bytes& i_bytes, size_t i_at, size_t i_count) {
+  uint32_t l_value = 0;
+  for (size_t l_i = 0; l_i < i_count; ++l_i) {
+    l_value = (l_value << 8) | i_bytes[i_at + l_i];
+  }
+  return l_value;
+}
+
+// The record's layout read field by field: a 32-byte general header with 8-bit uncompressed
+// pixels, then finger views of 14-byte headers over width x height pixels each, filling the
+// record exactly. "" when it holds, else what is wrong.
+std::string fingerRecordProblem(const dmsim::Bytes& i_record) {
+  if (i_record.size() < 32) return "shorter than its header";
+  if (i_record[28] != 8) return "pixel depth " + std::to_string(i_record[28]);
+  if (i_record[29] != 0) return "compressed";
+  if (i_record[18] < 1) return "no finger";
+  size_t l_at = 32;
+  while (l_at < i_record.size()) {
+    if (l_at + 14 > i_record.size()) return "view header beyond the record";
+    const uint64_t l_length = bigEndian(i_record, l_at, 4);
+    const uint64_t l_pixels =
+        uint64_t(bigEndian(i_record, l_at + 9, 2)) * bigEndian(i_record, l_at + 11, 2);
+    if (l_pixels == 0 || l_length != 14 + l_pixels) return "view length does not fit its image";
+    l_at += l_length;
+  }
+  return l_at == i_record.size() ? "" : "views do not fill the record";
+}
+
+// The independent pyasn1 reader of the channel answers.
+std::string oracleDecode(const dmsim::Bytes& i_der, const std::string& i_dir) {
+  const std::string l_file = i_dir + "/answer.der";
+  std::ofstream(l_file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(i_der.data()), static_cast<std::streamsize>(i_der.size()));
+  const std::string l_command =
+      std::string("/usr/bin/python3 ") + BER_ORACLE_SCRIPT + " decode " + l_file + " 2>&1";
+  std::string l_output;
+  if (FILE* l_pipe = popen(l_command.c_str(), "r")) {
+    char l_line[512];
+    while (fgets(l_line, sizeof(l_line), l_pipe) != nullptr) l_output += l_line;
+    pclose(l_pipe);
+  }
+  return l_output;
+}
+
 bool isFingerRecord(const dmsim::Bytes& i_record) {
   static const unsigned char kHeader[8] = {'F', 'I', 'R', 0, '0', '1', '0', 0};
   return i_record.size() > 32 && std::equal(kHeader, kHeader + 8, i_record.begin()) &&
@@ -184,16 +228,29 @@ TEST(TrelmServiceProgram, CapturesOnTheEmulatedScannerForTheDeviceManager) {
   ASSERT_TRUE(l_sample != nullptr);
   const std::string l_sampleId = dmsim::newId();
   l_sample->send(dmsim::berRequest(0, l_sampleId));
-  dmsim::Answer l_answer = dmsim::readAnswer(l_sample->nextDer(20000));
+  const dmsim::Bytes l_der = l_sample->nextDer(20000);
+  dmsim::Answer l_answer = dmsim::readAnswer(l_der);
   ASSERT_TRUE(l_answer.m_ok);
   EXPECT_EQ(l_answer.m_id, l_sampleId);
   EXPECT_EQ(l_answer.m_return, 1);
   EXPECT_TRUE(isFingerRecord(l_answer.m_data)) << l_answer.m_data.size();
+  EXPECT_EQ(fingerRecordProblem(l_answer.m_data), "");
+  const std::string l_decoded = oracleDecode(l_der, l_dir);
+  EXPECT_NE(l_decoded.find("requestId " + l_sampleId), std::string::npos) << l_decoded;
+  EXPECT_NE(l_decoded.find("return 1 0"), std::string::npos) << l_decoded;
+  EXPECT_NE(l_decoded.find("der ok"), std::string::npos) << l_decoded;
 
   // The answer to the event closes both channels.
   l_xml->send(dmsim::eventResponse(attribute(l_complete, "requestId")));
   EXPECT_TRUE(l_video->closedWithin(10000));
   EXPECT_TRUE(l_sample->closedWithin(10000));
+
+  // The Device Manager goes away: the next Ping fails and a new cycle connects again.
+  l_dm.reset();
+  l_dm = l_listener.accept(20000);
+  ASSERT_TRUE(l_dm != nullptr);
+  l_connect = l_dm->nextXml(10000);
+  EXPECT_NE(l_connect.find("<Connect"), std::string::npos) << l_connect;
   l_service.stop();
 }
 
