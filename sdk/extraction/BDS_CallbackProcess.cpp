@@ -168,13 +168,16 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
     return;
   }
   BDS_PresenceDetectionResult l_result_copy = io_data.m_presenceResult;
+  // Past the callback "DeviceMutex" is not held and a getter may close the detection, which
+  // rewrites the shared result: this frame's own result decides.
+  const BDS_PresenceDetectionResult l_found = io_data.m_presenceResult;
   BDS_PresenceDetectionResult* l_pointer = &l_result_copy;
   BDS_LiveProcessInfo l_info = {};
   l_info.m_bytes[0] = static_cast<unsigned char>(l_result_copy.m_state & 0xFF);
   memcpy(&l_info.m_bytes[1], &l_pointer, sizeof(l_pointer));
   unsigned char l_action = BDS_ShowLive(io_data, &l_info, io_mutexHeld, BDS_STAT_MS_CALLBACK_DETECTION);
-  BDS_Animate(i_handle, l_action, &io_data.m_presenceResult);
-  if (io_data.m_presenceResult.m_state != 0 && l_action != AA_STOP_DTPR) return;
+  BDS_Animate(i_handle, l_action, &l_found);
+  if (l_found.m_state != 0 && l_action != AA_STOP_DTPR) return;
   // The callback ran without "DeviceMutex": a getter may have given up meanwhile and taken the
   // final image back. Take the mutex again and make the image only for a capture still waiting.
   const uint32_t l_wait = WaitForSingleObject(io_data.m_deviceMutex, g_u_finalImageMutexWaitMs);
