@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -49,13 +50,21 @@ long derLength(const std::string& i_data) {
 }  // namespace
 
 int freePort() {
-  int l_socket = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in l_address = loopback(0);
-  socklen_t l_size = sizeof(l_address);
-  bind(l_socket, reinterpret_cast<sockaddr*>(&l_address), sizeof(l_address));
-  getsockname(l_socket, reinterpret_cast<sockaddr*>(&l_address), &l_size);
-  close(l_socket);
-  return ntohs(l_address.sin_port);
+  // Below the kernel's ephemeral range, so that no connection's local port takes it, and in
+  // a slot of this process, so that tests running at the same time do not pick the same one.
+  static std::atomic<int> s_next{0};
+  const int l_slot = 10000 + (static_cast<int>(getpid()) % 2800) * 8;
+  for (int l_try = 0; l_try < 64; ++l_try) {
+    int l_port = l_slot + (s_next++ % 8);
+    int l_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in l_address = loopback(l_port);
+    bool l_free = bind(l_socket, reinterpret_cast<sockaddr*>(&l_address), sizeof(l_address)) == 0;
+    close(l_socket);
+    if (l_free) {
+      return l_port;
+    }
+  }
+  return -1;
 }
 
 Peer::Peer(int i_socket) : m_socket(i_socket) {

@@ -14,7 +14,7 @@ namespace dmsim {
 
 typedef std::vector<unsigned char> Bytes;
 
-// A port of 127.0.0.1 that was free a moment ago.
+// A port of 127.0.0.1 that was free a moment ago; consecutive calls give different ports.
 int freePort();
 
 // One TCP connection; a thread collects what arrives.

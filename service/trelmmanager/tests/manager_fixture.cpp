@@ -116,6 +116,8 @@ void ManagerFixture::announce() {
   ASSERT_NE(m_arrival.find("<Arrival"), std::string::npos) << m_arrival;
   m_xml = dmsim::connectTo(m_xmlPort);
   ASSERT_TRUE(m_xml != nullptr);
+  // One exchange, so that the server has taken the connection before the test goes on.
+  ask("<RunningDeviceInfo/>");
 }
 
 std::string ManagerFixture::ask(const std::string& i_body, std::string* o_id) {

@@ -30,7 +30,7 @@ class ManagerFixture : public testing::Test {
   // Connect with i_value and i_heartBeat; the result of the attempt.
   bool connect(const std::string& i_value = "Success", int i_heartBeat = 1);
   // Device event 0 while connected: the Arrival reaches the Device Manager, whose command
-  // connection to the XML server is then m_xml.
+  // connection to the XML server is then m_xml, already answered once.
   void announce();
   // Sends a command and returns the service's next XML message on the command connection.
   std::string ask(const std::string& i_body, std::string* o_id = nullptr);
