@@ -45,8 +45,9 @@ void onEvent(int i_event, XMLObject* i_message, void*) {
   g_events.push_back(i_event);
 }
 
+// Up to 90 s: under the thread sanitizer the calibration at open alone takes about 20 s.
 bool sawEvent(int i_event) {
-  for (int l_try = 0; l_try < 1500; ++l_try) {
+  for (int l_try = 0; l_try < 9000; ++l_try) {
     {
       std::lock_guard<std::mutex> l_lock(g_mutex);
       for (int l_event : g_events) {
