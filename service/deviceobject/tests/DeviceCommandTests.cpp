@@ -1,6 +1,8 @@
 // CalibrateDevice, SetLedsState and SetBuzzer.
 #include "DeviceTestFixture.h"
 
+#include <thread>
+
 namespace {
 
 DeviceCommandRequestCalibrateDevice calibrateRequest(const char* i_id) {
@@ -90,6 +92,24 @@ TEST_F(DeviceObjectTest, CalibrationOutcomes) {
   ASSERT_TRUE(waitFor([&] { return events().size() == 1; }));
   EXPECT_EQ(events()[0].m_returnValue, RETURN_VALUE_SUCCESS);
   EXPECT_EQ(fake::count("BDS_StartAcq") + fake::count("BDS_StopAcq"), 0);
+}
+
+TEST_F(DeviceObjectTest, RemovalWaitsForARunningCalibration) {
+  openDevice();
+  fake::holdCalibration(true);
+  DeviceCommandRequestCalibrateDevice l_request = calibrateRequest("req");
+  m_object->calibrateDevice(&l_request);
+  ASSERT_TRUE(waitFor([] { return fake::count("BDS_StartAcq") == 1; }));
+  std::thread l_removal([] { fake::fireRemoval(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(fake::count("BDS_CloseUnpluggedDevice"), 0);
+  fake::holdCalibration(false);
+  l_removal.join();
+  // The calibration answered before the scanner was closed under it.
+  std::vector<std::string> l_names = fake::callNames();
+  EXPECT_EQ(l_names.back(), "BDS_CloseUnpluggedDevice");
+  EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_GONE,
+                                              DEVICE_EVENT_ANSWER}));
 }
 
 TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
