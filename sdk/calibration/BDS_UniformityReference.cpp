@@ -48,6 +48,8 @@ int UpdateUniformityReference(BDS_Image* io_reference, const BDS_Image* i_source
   if (io_reference->m_width == i_source->m_width && io_reference->m_height == i_source->m_height &&
       io_reference->m_imageData) {
     memcpy(io_reference->m_imageData, i_source->m_imageData, l_size);
+    // The checksum goes with the pixels: the reference's own would no longer match them.
+    io_reference->m_checksum = i_source->m_checksum;
   } else {
     BDS_imageRelease(io_reference->m_imageData);
     *io_reference = *i_source;

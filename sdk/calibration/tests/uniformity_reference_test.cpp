@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "BDS_ImageCounters.h"
+#include "BDS_ImageFile.h"
+#include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
 #include "BDS_SDKImage.h"
 
@@ -124,6 +126,15 @@ TEST(UniformityReference, FileIsFoundOnlyAtTheAskedSize) {
   EXPECT_EQ(l_read.m_imageData, nullptr);
   ASSERT_EQ(GetUniformityReferenceImage(64, 48, &l_read), 0);
   EXPECT_EQ(memcmp(l_read.m_imageData, l_reference.m_imageData, 64 * 48), 0);
+
+  // An update of the same size keeps the record, with the source's pixels and checksum.
+  std::vector<unsigned char> l_bright(64 * 48, 240);
+  BDS_Image l_same = record(64, 48, l_bright.data());
+  BDS_FinalizeImage(&l_same, 0);
+  unsigned char* l_kept = l_read.m_imageData;
+  EXPECT_EQ(UpdateUniformityReference(&l_read, &l_same), 0);
+  EXPECT_EQ(l_read.m_imageData, l_kept);
+  EXPECT_EQ(BDS_VerifyImage(&l_read), RC_OK);
 
   // An update of another size replaces the record and the file.
   std::vector<unsigned char> l_grey(32 * 16, 200);
