@@ -19,7 +19,6 @@ class SocketClient;
 class SocketServer;
 class XMLMessages;
 class XMLObject;
-class DeviceManagerEventRequestArrival;
 class DeviceManagerEventRequestConnect;
 class DeviceManagerEventRequestPing;
 class DeviceManagerEventRequestRemoval;
