@@ -213,6 +213,27 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);
 }
 
+// Calls that give up while their callback is still averaging or computing: the callback ends
+// on its own context and leaves the device as the call restored it.
+TEST_F(EmulatedCalibration, CallbackStillRunningAfterTheTimeOutEndsHarmlessly) {
+  show(SceneKind::Empty);
+  int l_handle = -1;
+  ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
+  ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
+  for (const char* l_limit : {"40", "90", "140", "190", "240"}) {
+    SCOPED_TRACE(l_limit);
+    setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit, 1);
+    const int l_result = BDS_CalibrateDeviceForExploitation(l_handle);
+    EXPECT_TRUE(l_result == RC_END_ON_TIMEOUT || l_result == RC_OK) << l_result;
+    EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
+    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  }
+  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  settle();
+  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
+}
+
 TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
   dravik_emulator::resetBus();
   plug(std::min(g_d_framesPerSecond, 2.0));  // slow enough to pull the scanner out meanwhile
