@@ -1,17 +1,16 @@
 // Start, force and stop of a capture, and the GetFrame wait.
+#include <atomic>
+#include <cstring>
+
 #include "BDS_OSThread.h"
 #include "DeviceObject.h"
 #include "DeviceObjectLog.h"
 #include "DevicePositions.h"
 
-#include <atomic>
-#include <cstring>
-
 namespace {
 std::atomic<uint32_t> g_u_frameWaitMs{500};
 }  // namespace
 
-// Live frames handled since the last start, for the log.
 std::atomic<int> g_i_frameCounter{0};
 
 void DeviceObject::setFrameWaitMs(uint32_t i_milliseconds) { g_u_frameWaitMs = i_milliseconds; }
@@ -69,7 +68,8 @@ int DeviceObject::startCapture(DeviceCommandRequestStartCapture* i_request) {
   m_sampleFormatId = i_request->getSampleFormatId();
   m_hasCaptureTimeout = i_request->getHasCaptureTimeout();
   m_captureTimeout = i_request->getCaptureTimeout();
-  m_captureMode = i_request->getCaptureMode() == MODE_NOT_GIVEN ? MODE_AUTO : i_request->getCaptureMode();
+  m_captureMode =
+      i_request->getCaptureMode() == MODE_NOT_GIVEN ? MODE_AUTO : i_request->getCaptureMode();
   m_ledMode = i_request->getLedMode() == MODE_NOT_GIVEN ? MODE_AUTO : i_request->getLedMode();
   delete m_captureRequest.exchange(i_request);
 
@@ -79,7 +79,8 @@ int DeviceObject::startCapture(DeviceCommandRequestStartCapture* i_request) {
     if (l_info.m_led < 0) {
       DO_LOG(1, "=== ERROR Biometric position is unknown \n");
     } else {
-      l_result = BDS_SetLedState(m_sdkHandle, static_cast<unsigned int>(l_info.m_led), DO_LED_GREEN);
+      l_result =
+          BDS_SetLedState(m_sdkHandle, static_cast<unsigned int>(l_info.m_led), DO_LED_GREEN);
       if (l_result != 0) {
         DO_LOG(1, "=== ERROR BDS_SetLedState  return = %d position = %d \n", l_result,
                m_capturePosition.load());

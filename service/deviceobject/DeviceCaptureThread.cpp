@@ -1,9 +1,9 @@
 // The capture thread: detected (Auto) or waited-for (Manual) image, forced direct image, end.
+#include <cstring>
+
 #include "DeviceObject.h"
 #include "DeviceObjectLog.h"
 #include "DevicePositions.h"
-
-#include <cstring>
 
 namespace {
 
@@ -30,9 +30,9 @@ int directSamplingMode(int i_sampleFormatId) {
   return 1;
 }
 
-int switchOrOff(int i_value) {
-  return (i_value == SWITCH_DISABLED || i_value == SWITCH_ENABLED) ? i_value : SWITCH_DISABLED;
-}
+bool isSwitch(int i_value) { return i_value == SWITCH_DISABLED || i_value == SWITCH_ENABLED; }
+
+int switchOrOff(int i_value) { return isSwitch(i_value) ? i_value : SWITCH_DISABLED; }
 
 }  // namespace
 
@@ -67,8 +67,8 @@ void DeviceObject::captureProcess() {
   int l_background = m_captureParameters.getBackgroundCancellation();
   int l_flare = m_captureParameters.getFlareCancellation();
   ReleaseMutex(m_captureParametersMutex);
-  bool l_giveProcess = (l_background == SWITCH_DISABLED || l_background == SWITCH_ENABLED ||
-                   l_flare == SWITCH_DISABLED || l_flare == SWITCH_ENABLED);
+  // Halcore's own process parameters stay unless the Device Manager set one of them.
+  bool l_giveProcess = isSwitch(l_background) || isSwitch(l_flare);
   BDS_ProcessParameters l_process;
   l_process.m_backgroundCancellation = switchOrOff(l_background);
   l_process.m_flareCancellation = switchOrOff(l_flare);
@@ -96,7 +96,8 @@ void DeviceObject::captureProcess() {
     l_result = BDS_SetParametersForDetectionMode(m_sdkHandle, l_detectionMode, l_fingers);
     if (l_result != 0) {
       DO_LOG(1, "=== ERROR BDS_SetParametersForDetectionMode ret = %d \n", l_result);
-    } else if (l_giveProcess && (l_result = BDS_SetProcessParameters(m_sdkHandle, &l_process)) != 0) {
+    } else if (l_giveProcess &&
+               (l_result = BDS_SetProcessParameters(m_sdkHandle, &l_process)) != 0) {
       DO_LOG(1, "=== ERROR BDS_SetProcessParameters ret = %d \n", l_result);
     } else {
       DO_LOG(1,
@@ -148,7 +149,8 @@ void DeviceObject::captureProcess() {
   }
   if (m_stopRequested) {
     if (m_deviceState == DEVICE_STATE_NONE) {
-      DO_LOG(1, "Exit capture process after a Stop Capture request - The DRVK is no more plugged. \n");
+      DO_LOG(1,
+             "Exit capture process after a Stop Capture request - The DRVK is no more plugged. \n");
     } else {
       int l_stop = BDS_StopAcq(m_sdkHandle);
       if (l_stop == 0) {
@@ -203,7 +205,8 @@ void DeviceObject::forceCaptureProcess() {
   }
   m_forceRequested = false;
   if (m_deviceState == DEVICE_STATE_NONE) {
-    DO_LOG(1, "Exit capture process after a Force Capture request - The DRVK is no more plugged. \n");
+    DO_LOG(1,
+           "Exit capture process after a Force Capture request - The DRVK is no more plugged. \n");
   } else if (l_result == 0) {
     DO_LOG(1, "Capture Complete with BDS_GetDirectImage \n");
     m_imageCaptured = true;

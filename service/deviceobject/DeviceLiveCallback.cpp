@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-extern std::atomic<int> g_i_frameCounter;
-
 int DeviceObject::sdkCallback(int, BDS_Image* i_image, BDS_LiveProcessInfo* i_info,
                               unsigned char* io_liveAction, void* i_userContext) {
   DeviceObject* l_self = static_cast<DeviceObject*>(i_userContext);

@@ -1,10 +1,10 @@
 // Construction, destruction, start and stop of the device object.
 #include "DeviceObject.h"
 
-#include "DeviceObjectLog.h"
-
 #include <cstdlib>
 #include <cstring>
+
+#include "DeviceObjectLog.h"
 
 DeviceObject::DeviceObject(DeviceObjectEventCallback i_callback, void* i_context)
     : m_device_listener(nullptr), m_eventCallback(i_callback), m_eventContext(i_context) {
@@ -73,8 +73,10 @@ void DeviceObject::stopDevice() {
     DO_LOG(1, "Stopping device ... \n");
     int l_result = BDS_CloseDeviceStandBy(m_sdkHandle);
     if (l_result != 0) {
-      DO_LOG(1, "=== ERROR BDS_CloseDeviceStandBy when stopping the device, ret = %d sdk handle = %d \n",
-             l_result, m_sdkHandle.load());
+      DO_LOG(
+          1,
+          "=== ERROR BDS_CloseDeviceStandBy when stopping the device, ret = %d sdk handle = %d \n",
+          l_result, m_sdkHandle.load());
     } else {
       DO_LOG(1, "Device stopped \n");
     }

@@ -1,7 +1,7 @@
 // Opening, announcement, unplug and replug, device stop.
-#include "DeviceTestFixture.h"
-
 #include <thread>
+
+#include "DeviceTestFixture.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ TEST_F(DeviceObjectTest, PlugCheckAtStartIsLenientAndSkipsAnInitialisedScanner) 
     m_object->startDevice();
     if (l_case.m_opens) {
       EXPECT_TRUE(waitFor([] {
-        return fake::count("BDS_IsFingerFilteringActivated") + fake::count("BDS_CloseUnpluggedDevice") > 0;
+        return fake::count("BDS_IsFingerFilteringActivated") +
+                   fake::count("BDS_CloseUnpluggedDevice") >
+               0;
       }));
     }
     EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), l_case.m_opens ? 1 : 0) << l_case.m_plugStatus;
@@ -65,7 +67,8 @@ TEST_F(DeviceObjectTest, OpeningFailuresEndInTheirStateWithoutAnnouncement) {
     m_object->startDevice();
     ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
     ASSERT_TRUE(waitFor([&] {
-      return l_case.m_state == DEVICE_STATE_NONE || fake::count("BDS_IsFingerFilteringActivated") > 0;
+      return l_case.m_state == DEVICE_STATE_NONE ||
+             fake::count("BDS_IsFingerFilteringActivated") > 0;
     }));
     EXPECT_EQ(m_object->getDeviceState(), l_case.m_state);
     EXPECT_TRUE(events().empty());
@@ -82,7 +85,8 @@ TEST_F(DeviceObjectTest, OpeningFailuresEndInTheirStateWithoutAnnouncement) {
 }
 
 TEST_F(DeviceObjectTest, OpenRepeatedWhileReplugReportedDuringIt) {
-  fake::queueResults("BDS_OpenDeviceStandBy", {RC_DEVICE_WAS_UNPLUGGED, RC_DEVICE_WAS_UNPLUGGED, 0});
+  fake::queueResults("BDS_OpenDeviceStandBy",
+                     {RC_DEVICE_WAS_UNPLUGGED, RC_DEVICE_WAS_UNPLUGGED, 0});
   openDevice();
   EXPECT_EQ(fake::count("BDS_OpenDeviceStandBy"), 3);
   EXPECT_EQ(fake::count("BDS_CloseDeviceStandBy"), 2);
@@ -152,7 +156,7 @@ TEST_F(DeviceObjectTest, RemovalDuringCaptureStopsItWithoutCaptureEvent) {
   EXPECT_FALSE(m_object->isCaptureRunning());
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_GONE}));
   EXPECT_EQ(fake::count("BDS_CloseUnpluggedDevice"), 1);
-  EXPECT_EQ(fake::count("BDS_StopAcq"), 0);  // the scanner is gone
+  EXPECT_EQ(fake::count("BDS_StopAcq"), 0);   // the scanner is gone
   EXPECT_EQ(m_object->getSample(), nullptr);  // the request was dropped
 }
 

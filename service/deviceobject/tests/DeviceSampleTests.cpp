@@ -1,7 +1,7 @@
 // Samples of a capture, feedback lists in frames and as events, format tables.
-#include "DeviceTestFixture.h"
-
 #include <cstdlib>
+
+#include "DeviceTestFixture.h"
 
 namespace {
 
@@ -101,32 +101,50 @@ TEST_F(DeviceObjectTest, QualitiesAndBoxesFollowThePosition) {
     std::vector<std::pair<int, int>> m_boxes;  // position, box index (-1 zeros)
   };
   const Case l_cases[] = {
-      {POSITION_LEFT_SLAP, {9, 0, 7, 5},
-       {{POSITION_LEFT_INDEX, 5}, {POSITION_LEFT_MIDDLE, 7}, {POSITION_LEFT_RING, 0},
+      {POSITION_LEFT_SLAP,
+       {9, 0, 7, 5},
+       {{POSITION_LEFT_INDEX, 5},
+        {POSITION_LEFT_MIDDLE, 7},
+        {POSITION_LEFT_RING, 0},
         {POSITION_LEFT_LITTLE, 9}},
-       {{POSITION_LEFT_LITTLE, 0}, {POSITION_LEFT_RING, -1}, {POSITION_LEFT_MIDDLE, 1},
+       {{POSITION_LEFT_LITTLE, 0},
+        {POSITION_LEFT_RING, -1},
+        {POSITION_LEFT_MIDDLE, 1},
         {POSITION_LEFT_INDEX, 2}}},
-      {POSITION_RIGHT_SLAP, {0, 3, 4, 0},
-       {{POSITION_RIGHT_INDEX, 0}, {POSITION_RIGHT_MIDDLE, 3}, {POSITION_RIGHT_RING, 4},
+      {POSITION_RIGHT_SLAP,
+       {0, 3, 4, 0},
+       {{POSITION_RIGHT_INDEX, 0},
+        {POSITION_RIGHT_MIDDLE, 3},
+        {POSITION_RIGHT_RING, 4},
         {POSITION_RIGHT_LITTLE, 0}},
-       {{POSITION_RIGHT_INDEX, -1}, {POSITION_RIGHT_MIDDLE, 0}, {POSITION_RIGHT_RING, 1},
+       {{POSITION_RIGHT_INDEX, -1},
+        {POSITION_RIGHT_MIDDLE, 0},
+        {POSITION_RIGHT_RING, 1},
         {POSITION_RIGHT_LITTLE, -1}}},
-      {POSITION_BOTH_THUMBS, {0, 0, 0, 8},
+      {POSITION_BOTH_THUMBS,
+       {0, 0, 0, 8},
        {{POSITION_LEFT_THUMB, 0}, {POSITION_RIGHT_THUMB, 8}},
        {{POSITION_LEFT_THUMB, -1}, {POSITION_RIGHT_THUMB, 0}}},
-      {POSITION_BOTH_THUMBS, {6, 0, 0, 0},
+      {POSITION_BOTH_THUMBS,
+       {6, 0, 0, 0},
        {{POSITION_LEFT_THUMB, 6}, {POSITION_RIGHT_THUMB, 0}},
        {{POSITION_LEFT_THUMB, 0}, {POSITION_RIGHT_THUMB, -1}}},
-      {POSITION_BOTH_THUMBS, {2, 0, 3, 4},
+      {POSITION_BOTH_THUMBS,
+       {2, 0, 3, 4},
        {{POSITION_LEFT_THUMB, 3}, {POSITION_RIGHT_THUMB, 4}},
        {{POSITION_LEFT_THUMB, 0}, {POSITION_RIGHT_THUMB, 1}}},
-      {POSITION_BOTH_THUMBS, {2, 0, 3, 0},
+      {POSITION_BOTH_THUMBS,
+       {2, 0, 3, 0},
        {{POSITION_LEFT_THUMB, 2}, {POSITION_RIGHT_THUMB, 3}},
        {{POSITION_LEFT_THUMB, 0}, {POSITION_RIGHT_THUMB, 1}}},
-      {POSITION_BOTH_THUMBS, {0, 0, 0, 0},
+      {POSITION_BOTH_THUMBS,
+       {0, 0, 0, 0},
        {{POSITION_LEFT_THUMB, 0}, {POSITION_RIGHT_THUMB, 0}},
        {{POSITION_LEFT_THUMB, -1}, {POSITION_RIGHT_THUMB, -1}}},
-      {POSITION_RIGHT_MIDDLE, {0, 0, 6, 2}, {{POSITION_RIGHT_MIDDLE, 6}}, {{POSITION_RIGHT_MIDDLE, 0}}},
+      {POSITION_RIGHT_MIDDLE,
+       {0, 0, 6, 2},
+       {{POSITION_RIGHT_MIDDLE, 6}},
+       {{POSITION_RIGHT_MIDDLE, 0}}},
       {POSITION_UNKNOWN, {1, 2, 3, 4}, {}, {}},
   };
   openDevice();
@@ -154,7 +172,8 @@ TEST_F(DeviceObjectTest, QualitiesAndBoxesFollowThePosition) {
     const std::vector<BiometricBoundingBox>& l_boxes = l_frame.m_sample->getBoundingBoxes();
     ASSERT_EQ(l_boxes.size(), l_case.m_boxes.size());
     for (size_t l_i = 0; l_i < l_boxes.size(); ++l_i) {
-      BiometricBoundingBox l_want = expectedBox(l_case.m_boxes[l_i].first, l_case.m_boxes[l_i].second);
+      BiometricBoundingBox l_want =
+          expectedBox(l_case.m_boxes[l_i].first, l_case.m_boxes[l_i].second);
       EXPECT_EQ(l_boxes[l_i].m_biometricPosition, l_want.m_biometricPosition) << l_i;
       EXPECT_EQ(l_boxes[l_i].m_startingColumn, l_want.m_startingColumn) << l_i;
       EXPECT_EQ(l_boxes[l_i].m_startingLine, l_want.m_startingLine) << l_i;
@@ -237,7 +256,8 @@ TEST_F(DeviceObjectTest, FormatTables) {
     int m_size;
     const char* m_resolution;
     int m_sampling;
-  } l_rows[] = {{SIZE_400_375, "125ppi", 4}, {SIZE_800_750, "250ppi", 2}, {SIZE_1500_1600, "500ppi", 1}};
+  } l_rows[] = {
+      {SIZE_400_375, "125ppi", 4}, {SIZE_800_750, "250ppi", 2}, {SIZE_1500_1600, "500ppi", 1}};
   for (int l_i = 0; l_i < 3; ++l_i) {
     EXPECT_EQ(l_video[l_i].m_videoFormatId, l_i + 1);
     EXPECT_EQ(l_video[l_i].m_modality, MODALITY_FINGERPRINT_SLAP);
@@ -265,8 +285,11 @@ TEST(DeviceObjectIso, RefusesSizesTheRecordCannotHold) {
     int m_width;
     int m_height;
     bool m_made;
-  } l_cases[] = {{100, 10, 10, true}, {99, 10, 10, false}, {70000, 70000, 1, false},
-                 {0, -1, 0, false}, {0, 0, 0, true}};
+  } l_cases[] = {{100, 10, 10, true},
+                 {99, 10, 10, false},
+                 {70000, 70000, 1, false},
+                 {0, -1, 0, false},
+                 {0, 0, 0, true}};
   for (const auto& l_case : l_cases) {
     unsigned char* l_record = nullptr;
     int l_length = -1;
