@@ -189,7 +189,9 @@ TEST(TrelmServiceProgram, CapturesOnTheEmulatedScannerForTheDeviceManager) {
     }
   }
   ASSERT_FALSE(l_arrival.empty()) << readFile(l_dir + "/service.out");
-  EXPECT_NE(l_arrival.find("DRV100-E2E"), std::string::npos) << l_arrival;
+  // Forgeon sits beside Halcore, so the descriptor's serial number comes without its model part.
+  EXPECT_NE(l_arrival.find("E2E"), std::string::npos) << l_arrival;
+  EXPECT_EQ(l_arrival.find("DRV100"), std::string::npos) << l_arrival;
 
   auto l_xml = dmsim::connectTo(l_xmlPort);
   ASSERT_TRUE(l_xml != nullptr);
