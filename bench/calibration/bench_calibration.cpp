@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <thread>
@@ -43,8 +44,14 @@ struct Device {
     m_scanner = dravik_emulator::plugScanner(l_config);
     int l_handle = -1;
     m_open = BDS_OpenBiometricDevice(0, &l_handle, nullptr) == RC_OK;
-    // The stream all but stops: the benchmark hands the frames in itself.
+    // The stream all but stops: the benchmark hands the frames in itself, and the extraction
+    // thread (which would call the same callback) must have nothing left to hand over.
     m_scanner->setFrameRate(0.001);
+    uint32_t l_sent = 0;
+    do {
+      l_sent = m_scanner->framesSent();
+      usleep(500000);
+    } while (m_scanner->framesSent() != l_sent || g_s_processData[0].m_fifo.m_fifoCount > 0);
   }
 };
 
@@ -97,5 +104,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   // Halcore's state lives for the process; the scanner stays open.
+  fflush(stdout);
   _exit(0);
 }
