@@ -27,16 +27,18 @@ Bus& bus() {
   return *l_bus;
 }
 
-std::shared_ptr<Scanner> addScanner(const ScannerConfig& i_config) {
+std::shared_ptr<Scanner> addScanner(const ScannerConfig& i_config, bool i_announce) {
   std::shared_ptr<Scanner> l_scanner = std::make_shared<Scanner>(i_config);
   {
     std::lock_guard<std::mutex> l_lock(bus().m_lock);
     bus().m_scanners.push_back(l_scanner);
   }
-  l_scanner->replug();
+  l_scanner->replug(i_announce);
   return l_scanner;
 }
 
+// The scanners of the scenario (or the default one) were plugged before the program started:
+// they are found by enumeration, not announced.
 void populateOnce() {
   {
     std::lock_guard<std::mutex> l_lock(bus().m_lock);
@@ -47,12 +49,12 @@ void populateOnce() {
   const char* l_path = getenv("DRAVIK_EMULATOR");
   if (l_path && *l_path && LoadScenario(l_path, l_scenario) == 0) {
     for (const ScenarioScanner& l_entry : l_scenario) {
-      std::shared_ptr<Scanner> l_scanner = addScanner(l_entry.m_config);
+      std::shared_ptr<Scanner> l_scanner = addScanner(l_entry.m_config, false);
       l_scanner->setTimeline(l_entry.m_timeline, l_entry.m_loop);
     }
     return;
   }
-  addScanner(ScannerConfig());
+  addScanner(ScannerConfig(), false);
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ std::shared_ptr<Scanner> plugScanner(const ScannerConfig& i_config) {
     std::lock_guard<std::mutex> l_lock(bus().m_lock);
     bus().m_populated = true;
   }
-  return addScanner(i_config);
+  return addScanner(i_config, true);
 }
 
 std::vector<std::shared_ptr<Scanner>> scanners() {

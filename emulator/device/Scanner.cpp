@@ -33,7 +33,7 @@ void Scanner::unplug() {
   l_s.announce(BDS_USB_REMOVAL, l_vendor, l_product, l_instance);
 }
 
-void Scanner::replug() {
+void Scanner::replug(bool i_announce) {
   std::unique_lock<std::mutex> l_lock(m_state->m_lock);
   ScannerState& l_s = *m_state;
   if (l_s.m_plugged) return;
@@ -44,7 +44,7 @@ void Scanner::replug() {
   l_s.identity(&l_vendor, &l_product);
   const std::string l_instance = l_s.instanceName();
   l_lock.unlock();
-  l_s.announce(BDS_USB_ARRIVAL, l_vendor, l_product, l_instance);
+  if (i_announce) l_s.announce(BDS_USB_ARRIVAL, l_vendor, l_product, l_instance);
 }
 
 bool Scanner::plugged() const {

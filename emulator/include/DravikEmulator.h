@@ -99,7 +99,9 @@ class Scanner {
 
   // ---- bus ---------------------------------------------------------------------------------
   void unplug();
-  void replug();  // a power cycle: comes back as its EEPROM and firmware storage say
+  // A power cycle: comes back as its EEPROM and firmware storage say. i_announce false puts it
+  // on the bus as if it had been there before anyone listened (no arrival event).
+  void replug(bool i_announce = true);
   bool plugged() const;
 
   // ---- images ------------------------------------------------------------------------------
