@@ -56,14 +56,16 @@ unsigned char SceneValue(const SceneStep& i_step, double i_u, double i_v, unsign
       }
     }
   } else if (i_step.m_kind == SceneKind::Smudge) {
-    const double l_du = i_u - 800.0;
-    const double l_dv = i_v - 750.0;
-    const double l_d = sqrt(l_du * l_du + l_dv * l_dv);
-    const double l_radius = 180.0;
-    if (l_d < l_radius) {
-      const double l_mottle = 0.6 + 0.4 * sin(i_u * 0.21) * sin(i_v * 0.17);
-      l_value = i_white - 90.0 * (1.0 - l_d / l_radius) * l_mottle;
-    }
+    // A latent print: the grease of a pressed finger left on the glass, fainter than a finger
+    // and without its dark centre, but with its ridges.
+    Finger l_latent;
+    l_latent.m_x = 800.0;
+    l_latent.m_y = 750.0;
+    l_latent.m_width = 230.0;
+    l_latent.m_height = 540.0;
+    bool l_inside = false;
+    const double l_f = fingerValue(l_latent, i_u, i_v, i_white, &l_inside);
+    if (l_inside) l_value = i_white - 0.75 * (i_white - l_f);
   }
   if (l_value < 0.0) l_value = 0.0;
   if (l_value > 255.0) l_value = 255.0;

@@ -129,13 +129,16 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
   EXPECT_LE(*l_range.second - l_median, 2) << "median " << l_median;
 }
 
-// The emulator's round smudge is not something the single-frame presence check takes for a
-// finger; fingers left on the glass are.
+// A smudge (a latent print) on the glass, then the fingers still on it: both are reported
+// until the glass is clean again.
 TEST_F(EmulatedCalibration, GlassThatIsNotCleanIsReportedUntilItIsCleaned) {
   show(SceneKind::Empty);
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   ASSERT_TRUE(referenceExists());
+  show(SceneKind::Smudge);
+  settle();
+  EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_DIRTY_DEVICE);
   SceneStep l_fingers;
   l_fingers.m_kind = SceneKind::Fingers;
   l_fingers.m_fingers = dravik_emulator::standardFingers(4);
