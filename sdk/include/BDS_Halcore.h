@@ -136,6 +136,11 @@ BDS_API int BDS_DefineDeviceNotificationProcess(int i_handle,
                                                 BDS_DeviceEventCallback i_removalCallback,
                                                 BDS_DeviceEventCallback i_arrivalCallback);
 
+// ---- calibration for exploitation ---------------------------------------------------------
+// Recomputes the flat field from live frames of the empty glass (also run by every open of a
+// manufactured scanner); RC_DIRTY_DEVICE when something lies on the glass.
+BDS_API int BDS_CalibrateDeviceForExploitation(int i_handle);
+
 // ---- manufacturing services ----------------------------------------------------------------
 // Reserved services: without Forgeon bound each answers ERROR_UNAVAILABLE_SERVICE.
 // Orisca's analysis of an image; the result block is the caller's (release it with free).

@@ -4,7 +4,6 @@
 #include "DeviceCommandResponse.h"
 #include "DeviceObject.h"
 #include "DeviceObjectLog.h"
-#include "HalcoreCalibration.h"
 
 void DeviceObject::sendAnswer(const std::string& i_requestId, int i_returnValue,
                               int i_failureReason) {

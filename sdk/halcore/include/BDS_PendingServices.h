@@ -5,6 +5,7 @@
 
 #include "BDS_Device.h"
 #include "BDS_Export.h"
+#include "BDS_Halcore.h"
 
 // Closes a device whose stream timed out, on a thread of its own.
 int BDS_CloseBrokenDevice(int i_handle);
@@ -13,8 +14,7 @@ int BDS_AnimateLeds(int i_handle, const BDS_PresenceDetectionResult* i_result);
 int BDS_AnimateLedsLeft(int i_handle, const BDS_PresenceDetectionResult* i_result);
 int BDS_AnimateLedsThumb(int i_handle, const BDS_PresenceDetectionResult* i_result);
 int BDS_AnimateLedsAllOff(int i_handle, const BDS_PresenceDetectionResult* i_result);
-// The exploitation calibration (flat field from live frames), an SDK entry point.
-BDS_API int BDS_CalibrateDeviceForExploitation(int i_handle);
+// The exploitation calibration: declared with the SDK's interface (BDS_Halcore.h).
 // Cablet's plug events (0x8000 arrival, 0x8004 removal) for device 0.
 int BDS_DeviceNotificationHandler(int i_event);
 // Makes an event record of i_type (2 extraction pass, 4 raw-data chunk) about the device and
