@@ -3,38 +3,24 @@
 
 #include <dlfcn.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include "BDS_Binding.h"
 #include "BDS_Halcore.h"
 #include "BDS_Interface.h"
+#include "test_env.h"
 
-extern char** environ;
 
 namespace {
 // Runs BindingScenario.Run in a child with the scenario's folder on LD_LIBRARY_PATH; the
 // child exits 0 when its expectations held.
 int runScenario(const std::string& i_scenario) {
-  std::string l_filter = "--gtest_filter=BindingScenario.Run";
   std::string l_folder = std::string(BINDING_ROOT) + "/" + i_scenario;
   std::filesystem::create_directories(l_folder);  // the "absent" scenario has an empty folder
-  std::vector<std::string> l_added = {"LD_LIBRARY_PATH=" + l_folder,
-                                      "DRAVIK_TEST_BINDING_SCENARIO=" + i_scenario};
-  std::vector<char*> l_envp;
-  for (char** l_entry = environ; *l_entry; l_entry++)
-    if (strncmp(*l_entry, "GTEST_", 6) != 0 && strncmp(*l_entry, "LD_LIBRARY_PATH=", 16) != 0)
-      l_envp.push_back(*l_entry);
-  for (std::string& l_entry : l_added) l_envp.push_back(&l_entry[0]);
-  l_envp.push_back(nullptr);
-  char l_self[] = "/proc/self/exe";
-  char* l_argv[] = {l_self, &l_filter[0], nullptr};
-  pid_t l_child = 0;
-  if (posix_spawn(&l_child, l_self, nullptr, nullptr, l_argv, l_envp.data()) != 0) return -1;
-  int l_status = 0;
-  waitpid(l_child, &l_status, 0);
-  return WIFEXITED(l_status) ? WEXITSTATUS(l_status) : -1;
+  return dravik_test::runCaseInChild(
+      "BindingScenario.Run",
+      {"LD_LIBRARY_PATH=" + l_folder, "DRAVIK_TEST_BINDING_SCENARIO=" + i_scenario},
+      {"LD_LIBRARY_PATH="});
 }
 
 // getInterface calls the loaded fake plug-in has answered.

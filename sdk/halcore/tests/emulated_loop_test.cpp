@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
 #include "halcore_test_support.h"
+#include "test_env.h"
 
-extern char** environ;
 
 namespace {
 std::atomic<int> g_i_liveFrames{0};
@@ -70,21 +68,9 @@ TEST_F(EmulatedScanner, HundredCyclesLeaveNothingBehind) {
 
 // Runs EmulatedScanner.ChildOpen in a new process sharing our lock folder; its exit code.
 int openInAnotherProcess() {
-  std::string l_filter = "--gtest_filter=EmulatedScanner.ChildOpen";
-  std::vector<std::string> l_added = {
-      std::string("DRAVIK_TEST_PARENT_LOCK_DIR=") + getenv("DRAVIK_LOCK_DIR")};
-  std::vector<char*> l_envp;
-  for (char** l_entry = environ; *l_entry; l_entry++)
-    if (strncmp(*l_entry, "GTEST_", 6) != 0) l_envp.push_back(*l_entry);
-  for (std::string& l_entry : l_added) l_envp.push_back(&l_entry[0]);
-  l_envp.push_back(nullptr);
-  char l_self[] = "/proc/self/exe";
-  char* l_argv[] = {l_self, &l_filter[0], nullptr};
-  pid_t l_child = 0;
-  if (posix_spawn(&l_child, l_self, nullptr, nullptr, l_argv, l_envp.data()) != 0) return -1;
-  int l_status = 0;
-  waitpid(l_child, &l_status, 0);
-  return WIFEXITED(l_status) ? WEXITSTATUS(l_status) : -1;
+  return dravik_test::runCaseInChild(
+      "EmulatedScanner.ChildOpen",
+      {std::string("DRAVIK_TEST_PARENT_LOCK_DIR=") + getenv("DRAVIK_LOCK_DIR")});
 }
 
 TEST_F(EmulatedScanner, ChildOpen) {
