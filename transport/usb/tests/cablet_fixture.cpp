@@ -11,6 +11,11 @@ Capture& capture() {
   return l_capture;
 }
 
+size_t capturedBytes() {
+  std::lock_guard<std::mutex> l_lock(capture().m_lock);
+  return capture().m_bytes;
+}
+
 int recordBlock(BDS_DeviceSession* i_session, const unsigned char* i_data, int i_length) {
   (void)i_session;
   std::lock_guard<std::mutex> l_lock(capture().m_lock);

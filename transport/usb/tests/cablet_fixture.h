@@ -32,6 +32,8 @@ struct Capture {
   int m_brokenHandle = -1;
 };
 Capture& capture();
+// Bytes handed over so far, read under the capture's lock (the stream may be running).
+size_t capturedBytes();
 
 int recordBlock(BDS_DeviceSession* i_session, const unsigned char* i_data, int i_length);
 int recordBroken(int i_handle);

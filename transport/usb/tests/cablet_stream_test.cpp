@@ -129,7 +129,7 @@ TEST_F(CabletTest, PurgeRequeuesTheTransfersAndResetsTheEvent) {
     for (int l_wait = 0; l_wait < 200 && WaitForSingleObject(m_purge, 0) == WAIT_OBJECT_0; ++l_wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(WaitForSingleObject(m_purge, 0), WAIT_TIMEOUT) << "reset by the thread";
-    const size_t l_before = capture().m_bytes;
+    const size_t l_before = capturedBytes();
     EXPECT_TRUE(waitFor([&] { return capture().m_bytes >= l_before + 2 * kFrameBytes; }))
         << "the stream goes on after purge " << l_round;
   }
