@@ -2,6 +2,8 @@
 // while a getter waits on its own thread.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <future>
 #include <mutex>
 
@@ -25,7 +27,12 @@ const uint32_t g_u_outputHeight = 12;
 std::atomic<int> g_i_stopAtCall{0};
 std::atomic<int> g_i_liveCalls{0};
 
-int stopLive(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char* io_action, void*) {
+// Counts detection frames only: once the getter is back in live mode, live frames reach the
+// same callback (their information record carries no result).
+int stopLive(int, BDS_Image*, BDS_LiveProcessInfo* i_info, unsigned char* io_action, void*) {
+  BDS_PresenceDetectionResult* l_result = nullptr;
+  memcpy(&l_result, &i_info->m_bytes[1], sizeof(l_result));
+  if (!l_result) return 0;
   if (++g_i_liveCalls == g_i_stopAtCall) *io_action = AA_STOP_DTPR;
   return 0;
 }

@@ -66,15 +66,17 @@ TEST_F(DeviceObjectTest, OpeningFailuresEndInTheirStateWithoutAnnouncement) {
     fake::fireArrival();  // nothing registered yet: no effect
     m_object->startDevice();
     ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
+    // The opening thread leaves state 1 before it closes a scanner whose descriptor failed.
+    const bool l_closes = l_case.m_function == std::string("BDS_GetBiometricDeviceDescriptor");
     ASSERT_TRUE(waitFor([&] {
+      if (l_closes) return fake::count("BDS_CloseDeviceStandBy") > 0;
       return l_case.m_state == DEVICE_STATE_NONE ||
              fake::count("BDS_IsFingerFilteringActivated") > 0;
     }));
     EXPECT_EQ(m_object->getDeviceState(), l_case.m_state);
     EXPECT_TRUE(events().empty());
     // Only a scanner that was opened and then left in state 0 needs closing.
-    EXPECT_EQ(fake::count("BDS_CloseDeviceStandBy"),
-              l_case.m_function == std::string("BDS_GetBiometricDeviceDescriptor") ? 1 : 0);
+    EXPECT_EQ(fake::count("BDS_CloseDeviceStandBy"), l_closes ? 1 : 0);
     // A later cycle opens a scanner left in state 0 again; state 2 waits for an unplug.
     m_object->startDevice();
     EXPECT_TRUE(waitFor([&] { return m_object->getDeviceState() != DEVICE_STATE_OPENING; }));
