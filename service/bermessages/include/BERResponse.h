@@ -2,27 +2,13 @@
 // BiometricSample): the answer never frees them, so they must outlive its serialisation.
 #pragma once
 
-#include <vector>
-
 #include "BERObject.h"
+#include "BiometricLists.h"
 #include "XMLCodes.h"
-#include "XMLListRecords.h"
 
-class BERResponse : public BERObject {
+class BERResponse : public BERObject, public BiometricLists {
  public:
   BERResponse() : BERObject(1) {}
-
-  std::vector<UserFeedbackMessage>& getMessages() { return m_messages; }
-  const std::vector<UserFeedbackMessage>& getMessages() const { return m_messages; }
-  void setMessages(const std::vector<UserFeedbackMessage>& i_messages) { m_messages = i_messages; }
-
-  std::vector<BiometricQuality>& getQualities() { return m_qualities; }
-  const std::vector<BiometricQuality>& getQualities() const { return m_qualities; }
-  void setQualities(const std::vector<BiometricQuality>& i_qualities) { m_qualities = i_qualities; }
-
-  std::vector<BiometricBoundingBox>& getBoundingBoxes() { return m_boundingBoxes; }
-  const std::vector<BiometricBoundingBox>& getBoundingBoxes() const { return m_boundingBoxes; }
-  void setBoundingBoxes(const std::vector<BiometricBoundingBox>& i_boxes) { m_boundingBoxes = i_boxes; }
 
   int getReturnCode() const { return m_returnCode; }
   void setReturnCode(int i_returnCode) { m_returnCode = i_returnCode; }
@@ -39,9 +25,6 @@ class BERResponse : public BERObject {
   }
 
  private:
-  std::vector<UserFeedbackMessage> m_messages;
-  std::vector<BiometricQuality> m_qualities;
-  std::vector<BiometricBoundingBox> m_boundingBoxes;
   int m_returnCode = RETURN_VALUE_SUCCESS;
   int m_failureReason = FAILURE_REASON_SUCCESS;
   int m_format = FORMAT_ISO_IEC_19794_4_2005;  // key of the codec's format table
