@@ -19,6 +19,7 @@
 #include "BDS_PendingServices.h"
 #include "BDS_SDKCalibration.h"
 #include "DravikEmulator.h"
+#include "bench_emulated_open.h"
 
 namespace {
 const unsigned char g_u_emptyGlass = 235;
@@ -28,22 +29,8 @@ struct Device {
   bool m_open = false;
 
   Device() {
-    char l_folder[] = "/tmp/bench-calibration-XXXXXX";
-    if (!mkdtemp(l_folder)) return;
-    setenv("DRAVIK_LOCK_DIR", l_folder, 1);
-    setenv("TMP", l_folder, 1);
-    setenv("TESSEL_LOG_DIR", l_folder, 1);
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
-    setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
-    setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
-    setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = 30;
-    m_scanner = dravik_emulator::plugScanner(l_config);
-    int l_handle = -1;
-    m_open = BDS_OpenBiometricDevice(0, &l_handle, nullptr) == RC_OK;
+    m_open = bench_support::openEmulatedScanner("bench-calibration", 30, &m_scanner);
+    if (!m_scanner) return;
     // The stream all but stops: the benchmark hands the frames in itself, and the extraction
     // thread (which would call the same callback) must have nothing left to hand over.
     m_scanner->setFrameRate(0.001);

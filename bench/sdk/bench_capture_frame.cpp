@@ -16,6 +16,7 @@
 #include "BDS_ManufacturingContainer.h"
 #include "DefaultModel.h"
 #include "DravikEmulator.h"
+#include "bench_emulated_open.h"
 #include "FrameRenderer.h"
 
 namespace {
@@ -26,23 +27,8 @@ struct Device {
   std::string m_folder;  // lock files, temporary files and logs of this run
 
   Device() {
-    char l_folder[] = "/tmp/bench-capture-XXXXXX";
-    if (!mkdtemp(l_folder)) return;
-    m_folder = l_folder;
-    setenv("DRAVIK_LOCK_DIR", l_folder, 1);
-    setenv("TMP", l_folder, 1);
-    setenv("TESSEL_LOG_DIR", l_folder, 1);
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
-    setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
-    setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
-    setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = 30;
-    m_scanner = dravik_emulator::plugScanner(l_config);
-    int l_handle = -1;
-    m_open = BDS_OpenBiometricDevice(0, &l_handle, nullptr) == RC_OK;
+    m_open = bench_support::openEmulatedScanner("bench-capture", 30, &m_scanner, &m_folder);
+    if (!m_scanner) return;
     // The stream all but stops: the benchmark hands the frames in itself.
     m_scanner->setFrameRate(0.001);
     const uint16_t* l_rect = g_s_processData[0].m_rawArea[0];
