@@ -77,7 +77,8 @@ inline bool& streamSynced() {
   return s_synced;
 }
 
-// Streams i_count frames one at a time, each once the extraction took the one before.
+// Streams i_count frames one at a time, each once the extraction took the one before. It
+// returns when the last frame is taken, which may be before its processing has ended.
 inline bool feedFrames(uint16_t i_width, uint16_t i_height, int i_count, uint8_t i_grey = 0x40) {
   static uint32_t s_number = 1;
   std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(
