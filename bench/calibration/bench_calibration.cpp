@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "BDS_Devices.h"
-#include "BDS_Extraction.h"
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_PendingServices.h"
 #include "BDS_SDKCalibration.h"
 #include "DravikEmulator.h"
 #include "bench_emulated_open.h"
+#include "bench_process_frame.h"
 
 namespace {
 const unsigned char g_u_emptyGlass = 235;
@@ -49,16 +49,7 @@ Device& device() {
 
 void processFrame(std::vector<unsigned char>& io_frame, uint32_t i_number) {
   memset(io_frame.data(), g_u_emptyGlass, io_frame.size());
-  BDS_Image l_frame = {};
-  l_frame.m_width = g_s_processData[0].m_rawArea[0][2];
-  l_frame.m_height = g_s_processData[0].m_rawArea[0][3];
-  l_frame.m_imageNumber = i_number;
-  l_frame.m_imageData = io_frame.data();
-  BDS_ProcessData& l_data = g_s_processData[0];
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  int l_held = 1;
-  BDS_callbackProcess(&l_frame, 0, &l_held);
-  if (l_held) ReleaseMutex(l_data.m_deviceMutex);
+  bench_support::processRawFrame(io_frame.data(), i_number);
 }
 
 void BM_CalibrationBeyondItsFrames(benchmark::State& state) {

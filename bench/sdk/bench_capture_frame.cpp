@@ -11,12 +11,12 @@
 
 #include "BDS_Binding.h"
 #include "BDS_Devices.h"
-#include "BDS_Extraction.h"
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DefaultModel.h"
 #include "DravikEmulator.h"
 #include "bench_emulated_open.h"
+#include "bench_process_frame.h"
 #include "FrameRenderer.h"
 
 namespace {
@@ -48,16 +48,7 @@ Device& device() {
 // Hands one copy of the raw frame to the per-frame processing (Orisca corrects it in place).
 void processFrame(Device& io_device, std::vector<unsigned char>& io_frame, uint32_t i_number) {
   memcpy(io_frame.data(), io_device.m_raw.data(), io_frame.size());
-  BDS_Image l_frame = {};
-  l_frame.m_width = g_s_processData[0].m_rawArea[0][2];
-  l_frame.m_height = g_s_processData[0].m_rawArea[0][3];
-  l_frame.m_imageNumber = i_number;
-  l_frame.m_imageData = io_frame.data();
-  BDS_ProcessData& l_data = g_s_processData[0];
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  int l_held = 1;
-  BDS_callbackProcess(&l_frame, 0, &l_held);
-  if (l_held) ReleaseMutex(l_data.m_deviceMutex);
+  bench_support::processRawFrame(io_frame.data(), i_number);
 }
 
 void openDetection() {
