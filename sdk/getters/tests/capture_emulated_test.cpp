@@ -3,7 +3,6 @@
 // written as PGM files into the test's folder for a person to look at.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <mutex>
 #include <stdio.h>
 
@@ -125,20 +124,17 @@ class EmulatedCapture : public testing::Test {
 
 TEST_F(EmulatedCapture, FourFingersAreCapturedOnceTheyAreStill) {
   ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
-  BDS_Image l_image = {};
-  BDS_PresenceDetectionResult l_result = {};
-  int l_fingers = 0;
-  std::future<int> l_capture = std::async(std::launch::async, [&] {
-    return BDS_GetDetectedImage(m_handle, 30000, &l_image, &l_result, &l_fingers);
-  });
-  ASSERT_TRUE(halcore_test::waitFor(
-      [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
+  halcore_test::DetectedCapture l_capture;
+  ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
+  BDS_Image& l_image = l_capture.m_image;
+  const BDS_PresenceDetectionResult& l_result = l_capture.m_result;
+  const int& l_fingers = l_capture.m_fingers;
   // Empty glass, the hand arriving, then held still.
   const uint32_t l_emptyFrames = 3;
   const uint32_t l_arrivingFrames = 2;
   const uint32_t l_base = m_scanner->lastFrameNumber();
   m_scanner->setTimeline(dravik_emulator::fingerTimeline(4, l_emptyFrames, l_arrivingFrames, 60));
-  ASSERT_EQ(l_capture.get(), RC_OK);
+  ASSERT_EQ(l_capture.m_code.get(), RC_OK);
   const uint32_t l_firstStill = l_base + l_emptyFrames + l_arrivingFrames + 1;
   // Captured on the fourth still frame Halcore processed (frame numbers count from the
   // emulator's last frame when the timeline was set; one frame either way for the frame the
@@ -195,17 +191,12 @@ TEST_F(EmulatedCapture, OneAndTwoFingerHandsAreCaptured) {
   for (int l_count : {1, 2}) {
     SCOPED_TRACE(l_count);
     ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, l_count), RC_OK);
-    BDS_Image l_image = {};
-    BDS_PresenceDetectionResult l_result = {};
-    int l_fingers = 0;
-    std::future<int> l_capture = std::async(std::launch::async, [&] {
-      return BDS_GetDetectedImage(m_handle, 15000, &l_image, &l_result, &l_fingers);
-    });
-    ASSERT_TRUE(halcore_test::waitFor(
-        [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
+    halcore_test::DetectedCapture l_capture;
+    ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 15000, &l_capture));
+    BDS_Image& l_image = l_capture.m_image;
     m_scanner->setTimeline(dravik_emulator::fingerTimeline(l_count, 1, 1, 200));
-    EXPECT_EQ(l_capture.get(), RC_OK);
-    EXPECT_EQ(l_fingers, l_count);
+    EXPECT_EQ(l_capture.m_code.get(), RC_OK);
+    EXPECT_EQ(l_capture.m_fingers, l_count);
     if (l_image.m_imageData) expectFingersAt(l_image, dravik_emulator::standardFingers(l_count));
     BDS_FreeMemoryOfImage(&l_image);
     m_scanner->setTimeline({});

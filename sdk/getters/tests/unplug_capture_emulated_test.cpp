@@ -74,22 +74,17 @@ class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
 
 TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
-  BDS_Image l_image = {};
-  BDS_PresenceDetectionResult l_result = {};
-  int l_fingers = 0;
-  std::future<int> l_capture = std::async(std::launch::async, [&] {
-    return BDS_GetDetectedImage(m_handle, 30000, &l_image, &l_result, &l_fingers);
-  });
-  ASSERT_TRUE(halcore_test::waitFor(
-      [] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; }));
+  halcore_test::DetectedCapture l_capture;
+  ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
+  BDS_Image& l_image = l_capture.m_image;
   m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   m_scanner->unplug();
 
-  ASSERT_EQ(l_capture.wait_for(g_d_captureEndBound), std::future_status::ready)
+  ASSERT_EQ(l_capture.m_code.wait_for(g_d_captureEndBound), std::future_status::ready)
       << "the detected capture did not end after the unplug";
-  const int l_code = l_capture.get();
+  const int l_code = l_capture.m_code.get();
   EXPECT_TRUE(l_code == RC_DEVICE_WAS_UNPLUGGED || l_code == RC_BROKEN_DEVICE) << l_code;
   // Nothing of the capture is handed over as an image.
   if (l_image.m_imageData && l_image.m_width && l_image.m_height) {
@@ -128,7 +123,8 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   m_scanner->setTimeline({});
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
-  EXPECT_EQ(BDS_GetDetectedImage(m_handle, 300, &l_image, &l_result, &l_fingers),
+  EXPECT_EQ(BDS_GetDetectedImage(m_handle, 300, &l_image, &l_capture.m_result,
+                                 &l_capture.m_fingers),
             RC_END_ON_TIMEOUT);
   BDS_FreeMemoryOfImage(&l_image);
   EXPECT_EQ(BDS_CloseBiometricDevice(m_handle), RC_OK);

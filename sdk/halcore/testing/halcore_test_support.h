@@ -124,3 +124,27 @@ inline FakeOriscaControl* oriscaControl() {
   return l_control ? l_control() : nullptr;
 }
 }  // namespace halcore_test
+
+#include <future>
+
+#include "BDS_Halcore.h"
+
+namespace halcore_test {
+// A detected capture of device 0 running on a thread of its own; the future is the last
+// member, so a capture left behind by a failed assertion ends before its records go.
+struct DetectedCapture {
+  BDS_Image m_image = {};
+  BDS_PresenceDetectionResult m_result = {};
+  int m_fingers = 0;
+  std::future<int> m_code;
+};
+
+// Starts the capture and returns once the device is in detection mode (false if it never is).
+inline bool startDetectedCapture(int i_handle, int i_timeoutMs, DetectedCapture* io_capture) {
+  io_capture->m_code = std::async(std::launch::async, [=] {
+    return BDS_GetDetectedImage(i_handle, i_timeoutMs, &io_capture->m_image,
+                                &io_capture->m_result, &io_capture->m_fingers);
+  });
+  return waitFor([] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; });
+}
+}  // namespace halcore_test
