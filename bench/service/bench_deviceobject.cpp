@@ -35,15 +35,20 @@ struct ManualCapture {
   DeviceObject* m_object;
 };
 
+// A uniform frame of the benchmark's width and height (its two arguments) over o_pixels.
+BDS_Image greyFrame(const benchmark::State& i_state, std::vector<unsigned char>* o_pixels) {
+  BDS_Image l_frame = {};
+  l_frame.m_width = static_cast<uint32_t>(i_state.range(0));
+  l_frame.m_height = static_cast<uint32_t>(i_state.range(1));
+  o_pixels->assign(static_cast<size_t>(l_frame.m_width) * l_frame.m_height, 120);
+  l_frame.m_imageData = o_pixels->data();
+  return l_frame;
+}
+
 void BM_LiveCallbackCopy(benchmark::State& io_state) {
   ManualCapture l_capture;
-  const uint32_t l_width = static_cast<uint32_t>(io_state.range(0));
-  const uint32_t l_height = static_cast<uint32_t>(io_state.range(1));
-  std::vector<unsigned char> l_pixels(static_cast<size_t>(l_width) * l_height, 120);
-  BDS_Image l_frame = {};
-  l_frame.m_width = l_width;
-  l_frame.m_height = l_height;
-  l_frame.m_imageData = l_pixels.data();
+  std::vector<unsigned char> l_pixels;
+  BDS_Image l_frame = greyFrame(io_state, &l_pixels);
   for (auto l_ : io_state) {
     benchmark::DoNotOptimize(fake::fireLive(&l_frame, nullptr));
   }
@@ -54,13 +59,8 @@ BENCHMARK(BM_LiveCallbackCopy)->Args({400, 375})->Args({800, 750})->Args({1600, 
 
 void BM_GetFrameRecord(benchmark::State& io_state) {
   ManualCapture l_capture;
-  const uint32_t l_width = static_cast<uint32_t>(io_state.range(0));
-  const uint32_t l_height = static_cast<uint32_t>(io_state.range(1));
-  std::vector<unsigned char> l_pixels(static_cast<size_t>(l_width) * l_height, 120);
-  BDS_Image l_frame = {};
-  l_frame.m_width = l_width;
-  l_frame.m_height = l_height;
-  l_frame.m_imageData = l_pixels.data();
+  std::vector<unsigned char> l_pixels;
+  BDS_Image l_frame = greyFrame(io_state, &l_pixels);
   fake::fireLive(&l_frame, nullptr);
   for (auto l_ : io_state) {
     BiometricSample* l_sample = l_capture.m_object->getFrame();
