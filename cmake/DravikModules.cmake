@@ -30,7 +30,6 @@ function(dravik_test)
   if(T_ENV)
     set(l_env ENVIRONMENT ${T_ENV})
   endif()
-  include(GoogleTest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${l_env}
