@@ -1,14 +1,19 @@
-include(GoogleTest)
 # Helpers shared by every module's CMakeLists.txt.
 
 # dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value>])
 # One GoogleTest executable, its cases registered one by one with CTest under the module's label
 # (ENV: one environment setting for every case).
 # The test main (testsupport/) gives each test process its own lock, temp and log folders.
-# The fuzz build runs only its fuzz targets: there a test is defined (so that a module may still
-# set its properties) but neither built by default nor registered.
+# The fuzz build runs only its fuzz targets, and a build without tests (BUILD_TESTING off) none:
+# there a test is defined (so that a module may still set its properties) but neither built by
+# default nor registered, and without GoogleTest.
 function(dravik_test)
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;ENV" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+    return()
+  endif()
   if(DRAVIK_FUZZ)
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   else()

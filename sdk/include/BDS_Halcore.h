@@ -1,6 +1,8 @@
 // Halcore's exported BDS_ interface. Each service block below belongs to one SDK module.
 #pragma once
 
+#include <stdbool.h>  // C callers: bool
+
 #include "BDS_Device.h"
 #include "BDS_Export.h"
 #include "BDS_Image.h"
