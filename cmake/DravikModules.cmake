@@ -77,6 +77,7 @@ endfunction()
 
 # dravik_fuzz(NAME <target> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
 # A libFuzzer target, built only by the fuzz build (clang, DRAVIK_FUZZ=ON), run briefly by CTest.
+# An input that runs longer than 10 s is reported as a time-out and fails the run.
 function(dravik_fuzz)
   if(NOT DRAVIK_FUZZ)
     return()
@@ -85,7 +86,7 @@ function(dravik_fuzz)
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-  set(args -max_total_time=20 -rss_limit_mb=2048)
+  set(args -max_total_time=20 -timeout=10 -rss_limit_mb=2048)
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()
