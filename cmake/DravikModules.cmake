@@ -46,6 +46,20 @@ function(dravik_shared_library name)
   endif()
 endfunction()
 
+# dravik_link_whole(<shared library> <static module libraries...>): every object of the modules
+# goes into the library, also those no entry point reaches (functions kept beside the entry
+# points, hidden like the rest). The archives are linked by file, whole, then again by name,
+# which adds only their own dependencies.
+function(dravik_link_whole target)
+  set(l_files)
+  foreach(m IN LISTS ARGN)
+    list(APPEND l_files $<TARGET_FILE:${m}>)
+  endforeach()
+  add_dependencies(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${l_files} -Wl,--no-whole-archive
+                        ${ARGN})
+endfunction()
+
 # dravik_embed(<target> <symbol> <file>): links the bytes of <file> (usually generated at build
 # time) into <target>; the code sees them as
 #   extern "C" const unsigned char <symbol>[]; extern "C" const unsigned long <symbol>_size;
