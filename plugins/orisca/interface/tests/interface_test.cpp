@@ -82,7 +82,9 @@ TEST(OriscaInterface, CarriesItsInnerLibrariesWholeAndExportsOnlyItsEntryPoints)
         "DTPR_GreyClose", "DTPR_ReadWaitFg", "CrossDetection_Power", "BDS_IcsLogSession",
         "BDS_IcsFillIndexPattern"})
     EXPECT_EQ(l_local.count(l_name), 1u) << l_name << " is not in the library, or not hidden";
-  std::set<std::string> l_exports = librarySymbols(true, "TW");
+  // Strong definitions only: the weak ones are instances of library templates (std::string's
+  // in unoptimised builds), not functions of ours.
+  std::set<std::string> l_exports = librarySymbols(true, "T");
   std::set<std::string> l_expected(std::begin(kEntryPoints), std::end(kEntryPoints));
   l_expected.insert({"getInterface", "BDS_ICS_GetVersionString"});
   EXPECT_EQ(l_exports, l_expected);
