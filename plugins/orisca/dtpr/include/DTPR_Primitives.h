@@ -1,5 +1,5 @@
 // Primitives of the presence-detection library that its own steps do not use (the segmentation
-// has IPP-style counterparts); kept with their own tests. Images are rows of i_cols bytes.
+// uses libqmx's counterparts). Images are rows of i_cols bytes.
 #pragma once
 
 #include "DTPR_Context.h"
