@@ -51,6 +51,20 @@ function(dravik_shared_library name)
   endif()
 endfunction()
 
+# dravik_link_whole(<shared library> <static module libraries...>): every object of the modules
+# goes into the library, also those no entry point reaches (functions kept beside the entry
+# points, hidden like the rest). The archives are linked by file, whole, then again by name,
+# which adds only their own dependencies.
+function(dravik_link_whole target)
+  set(l_files)
+  foreach(m IN LISTS ARGN)
+    list(APPEND l_files $<TARGET_FILE:${m}>)
+  endforeach()
+  add_dependencies(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${l_files} -Wl,--no-whole-archive
+                        ${ARGN})
+endfunction()
+
 # dravik_embed(<target> <symbol> <file>): links the bytes of <file> (usually generated at build
 # time) into <target>; the code sees them as
 #   extern "C" const unsigned char <symbol>[]; extern "C" const unsigned long <symbol>_size;
@@ -82,6 +96,7 @@ endfunction()
 
 # dravik_fuzz(NAME <target> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
 # A libFuzzer target, built only by the fuzz build (clang, DRAVIK_FUZZ=ON), run briefly by CTest.
+# An input that runs longer than 10 s is reported as a time-out and fails the run.
 function(dravik_fuzz)
   if(NOT DRAVIK_FUZZ)
     return()
@@ -90,7 +105,7 @@ function(dravik_fuzz)
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-  set(args -max_total_time=20 -rss_limit_mb=2048)
+  set(args -max_total_time=20 -timeout=10 -rss_limit_mb=2048)
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()

@@ -6,6 +6,7 @@
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
 #include "DTPR.h"
+#include "DTPR_Context.h"
 #include "GlobalUniformity.h"
 
 namespace {
@@ -39,7 +40,10 @@ ICS_API int BDS_ICS_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int
   IcsSessionData* l_data = BDS_IcsData(io_session);
   if (!l_data) return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
   IcsPresenceLock l_lock(*l_data->m_multiThread);
-  // A detection still open is released by the new one, under the locks.
+  // The session has no detection from here on: a detection still open is released, and a
+  // refused open leaves none behind for a later close to act on.
+  DTPR_ReleaseContext(l_data->m_dtpr);
+  l_data->m_dtpr = nullptr;
   DTPR_Session l_session = BDS_DtprSession(*l_data);
   int l_result = DTPR_Open(&l_session, i_type, i_numberOfFingers, 0, i_option & 0xFF,
                            i_optionValue, i_waitCount);

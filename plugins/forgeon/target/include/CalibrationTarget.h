@@ -18,6 +18,20 @@ int Calibration_BuildTargetModel(float i_pixelsPerMm);
 int Calibration_GetSquares(float o_squares[6]);
 int Calibration_GetTargetPoints(float o_points[CALIBRATION_TARGET_POINTS][2]);
 
+#define CALIBRATION_MODEL_FILE_MAX 65536  // bytes; a model file is about 1.5 KB
+
+// The model from a text file instead (nothing in the system calls it), in the form
+//   "Centre x=%f y=%f\n"
+//   "Grand carre: x=%f y=%f cote=%f\n"  (big square)
+//   "Petit carre: x=%f y=%f cote=%f\n"  (small square)
+//   32 x "Croix: x=%f y=%f\n"
+// read as scanf would (a blank in the form matches any white space, none too), with decimal
+// numbers; text after the last cross is ignored. Each value is scaled by i_pixelsPerMm and the
+// scaled centre subtracted from the positions. 0; -1 when the file cannot be opened or is not a
+// regular file; -2 when it is larger than CALIBRATION_MODEL_FILE_MAX, a line is missing or does
+// not match, or a value is not a finite number. A failure leaves the model as it was.
+int Calibration_LoadTargetModel(const char* i_path, float i_pixelsPerMm);
+
 // Masks: 0 dark, 255 light. Opening (n = 9) and closing (n = 7) with an n x n square; pixels
 // closer than (n - 1) / 2 to the border are never eroded dark nor spread by the dilation.
 void Calibration_OpenMask(unsigned char* io_mask, int i_cols, int i_rows, int i_n);

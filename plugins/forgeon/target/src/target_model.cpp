@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "CalibrationTarget.h"
+#include "target_model_store.h"
 
 namespace {
 
@@ -20,18 +21,26 @@ bool g_b_ready = false;
 
 }  // namespace
 
+void Calibration_StoreTargetModel(const float i_squares[6],
+                                  const float i_points[CALIBRATION_TARGET_POINTS][2]) {
+  memcpy(g_f_squares, i_squares, sizeof(g_f_squares));
+  memcpy(g_f_points, i_points, sizeof(g_f_points));
+  g_b_ready = true;
+}
+
 int Calibration_BuildTargetModel(float i_scale) {
   const float l_centre = g_f_sideMm / 2.0f * i_scale;
+  float l_squares[6], l_points[CALIBRATION_TARGET_POINTS][2];
   for (int l_s = 0; l_s < 2; ++l_s) {
-    g_f_squares[3 * l_s] = g_f_squaresMm[3 * l_s] * i_scale - l_centre;
-    g_f_squares[3 * l_s + 1] = g_f_squaresMm[3 * l_s + 1] * i_scale - l_centre;
-    g_f_squares[3 * l_s + 2] = g_f_squaresMm[3 * l_s + 2] * i_scale;
+    l_squares[3 * l_s] = g_f_squaresMm[3 * l_s] * i_scale - l_centre;
+    l_squares[3 * l_s + 1] = g_f_squaresMm[3 * l_s + 1] * i_scale - l_centre;
+    l_squares[3 * l_s + 2] = g_f_squaresMm[3 * l_s + 2] * i_scale;
   }
   for (int l_i = 0; l_i < CALIBRATION_TARGET_POINTS; ++l_i) {
-    g_f_points[l_i][0] = g_f_crossesMm[l_i][0] * i_scale - l_centre;
-    g_f_points[l_i][1] = g_f_crossesMm[l_i][1] * i_scale - l_centre;
+    l_points[l_i][0] = g_f_crossesMm[l_i][0] * i_scale - l_centre;
+    l_points[l_i][1] = g_f_crossesMm[l_i][1] * i_scale - l_centre;
   }
-  g_b_ready = true;
+  Calibration_StoreTargetModel(l_squares, l_points);
   return 0;
 }
 

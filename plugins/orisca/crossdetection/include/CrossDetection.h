@@ -63,6 +63,11 @@ double CrossDetection_Correlate(const unsigned char* i_pixels, int i_step,
 
 const char* CrossDetection_GetVersion(void);
 
+// i_x to the power i_n by repeated squaring; x^0 is 1, a negative power the reciprocal. Nothing
+// in the detection uses them.
+double CrossDetection_PowerUnsigned(double i_x, unsigned int i_n);
+double CrossDetection_Power(double i_x, int i_n);
+
 #ifdef __cplusplus
 }
 #endif

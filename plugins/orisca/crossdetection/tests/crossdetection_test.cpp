@@ -1,6 +1,8 @@
 // Cross detection on rendered targets: dark crosses on bright paper at the known positions,
 // shifted and noisy, some crosses missing, and images of other sizes.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -283,6 +285,26 @@ TEST(CrossDetectionAnalyse, RefusesMissingPixelsAndShortBlocks) {
   BDS_Buffer l_noData = {CROSSDETECTION_RESULT_SIZE, nullptr};
   EXPECT_EQ(CrossDetection_Analyse(l_image.data(), kWidth, kHeight, nullptr, &l_noData, 0),
             CROSSDETECTION_ERR_NOT_FOUND);
+}
+
+TEST(CrossDetectionPower, RepeatedSquaringGivesTheExactPowers) {
+  struct Case {
+    double m_x;
+    int m_n;
+    double m_expected;
+  } const kCases[] = {
+      {2.0, 10, 1024.0},  {2.0, -2, 0.25},   {-3.0, 3, -27.0},         {-3.0, 4, 81.0},
+      {1.5, 7, 17.0859375}, {7.25, 0, 1.0},  {0.0, 0, 1.0},            {0.0, 5, 0.0},
+      {10.0, 22, 1e22},   {0.5, 31, 0x1p-31}, {2.0, 1023, 0x1p1023},    {2.0, 1024, HUGE_VAL},
+      {2.0, INT_MIN, 0.0}, {0.0, -1, HUGE_VAL}, {-1.0, INT_MAX, -1.0},
+  };
+  for (const Case& k : kCases) {
+    EXPECT_EQ(CrossDetection_Power(k.m_x, k.m_n), k.m_expected) << k.m_x << "^" << k.m_n;
+    if (k.m_n >= 0) {
+      EXPECT_EQ(CrossDetection_PowerUnsigned(k.m_x, (unsigned)k.m_n), k.m_expected);
+    }
+  }
+  EXPECT_EQ(CrossDetection_PowerUnsigned(2.0, 4294967295u), HUGE_VAL);
 }
 
 TEST(CrossDetectionVersion, NamesTheLibrary) {

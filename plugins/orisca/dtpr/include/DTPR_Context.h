@@ -10,6 +10,7 @@
 
 #define DTPR_MAX_FINGERS 4
 #define DTPR_INDICATORS 6
+#define DTPR_TEXT_AREA 500
 
 // Registry parameters of the detection, clamped into their ranges.
 typedef struct DTPR_Parameters {
@@ -38,6 +39,7 @@ struct DTPR_Context {
   int m_trackLength;
   int m_retries;
   DTPR_Parameters m_params;
+  char m_text[DTPR_TEXT_AREA];  // reserved text, written by DTPR_FormatText only
   int m_centreX[DTPR_MAX_FINGERS];  // output coordinates
   int m_centreY[DTPR_MAX_FINGERS];
   int m_chosenIndex;
@@ -80,6 +82,9 @@ extern "C" {
 // file, key or value, an unreadable or a negative value gives the default. The wait count is
 // not read: the open's argument takes its place.
 void DTPR_ReadRegistryParameters(DTPR_Parameters* o_params);
+// The sixth value, "WaitFg" (2 to 50, default 4), read the same way. The open does not read it:
+// its wait count argument takes its place.
+int DTPR_ReadWaitFg(void);
 
 // Allocates and fills a context for the given sizes (the open's steps 3 and 4).
 int DTPR_CreateContext(int i_type, int i_nbFingers, int i_singleFrame, int i_option,

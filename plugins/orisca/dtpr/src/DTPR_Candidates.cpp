@@ -49,6 +49,9 @@ int fingerScore(const DTPR_Region& i_region, const unsigned char* i_quarter, int
   }
   int l_score = (l_high - l_low) + (255 - std::max(l_high, 200)) / 5;
   if (l_high > 249) l_score -= 10;
+  // A rejected candidate keeps score 0 and never reaches the cap below: a flat patch of
+  // 201 to 214 (score under 10, H below 215) would otherwise be counted as rejected and yet
+  // score 100, the best finger of the frame, and never let the not-finger flag be set.
   if (l_low > 250 || l_score < 10) return -1;
   if (l_score > 84) ++l_score;
   if (l_low < 125 || l_high < 215 || l_score > 100) l_score = 100;

@@ -58,12 +58,13 @@ void DTPR_MergeRegions(DTPR_Region* io_regions, int i_count, int* io_join) {
     DTPR_Region& r0 = io_regions[i];
     for (int j = i + 1; j < i_count && r0.m_pixels > 0; ++j) {
       DTPR_Region& r1 = io_regions[j];
-      if (r1.m_pixels == 0) continue;
-      // A flat strip along the top edge is no finger.
+      // A flat strip along the top edge is no finger, whatever follows it: the later region may
+      // be discarded already (the background's record, with no pixels, always comes last).
       if (r0.m_maxCol - r0.m_minCol > 20 && r0.m_maxRow - r0.m_minRow < 15 && r0.m_meanRow < 15) {
         r0.m_pixels = 0;
         break;
       }
+      if (r1.m_pixels == 0) continue;
       const int l_dx = abs(r0.m_meanCol - r1.m_meanCol);
       const int l_dy = abs(r0.m_meanRow - r1.m_meanRow);
       if (l_dx >= 20) continue;

@@ -27,3 +27,5 @@ void DTPR_ReadRegistryParameters(DTPR_Parameters* o_params) {
   o_params->m_wait = readValue("Wait", 4, 1, 20);
   o_params->m_max = readValue("Max", 15, 10, 100);
 }
+
+int DTPR_ReadWaitFg(void) { return readValue("WaitFg", 4, 2, 50); }

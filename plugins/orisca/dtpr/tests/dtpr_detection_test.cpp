@@ -128,18 +128,21 @@ TEST_F(DtprDetection, RegistryParametersAreClampedOrDefaulted) {
   struct Case {
     const char* m_text;  // null: no file
     DTPR_Parameters m_expected;
+    int m_waitFg;
   } const kCases[] = {
-      {nullptr, {1000, 15, 3, 0, 4, 15}},
+      {nullptr, {1000, 15, 3, 0, 4, 15}, 4},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=900\nStability=2\n"
-       "WaitStab=0\nWait=0\nMax=5\n",
-       {950, 3, 1, 0, 1, 10}},
+       "WaitStab=0\nWait=0\nMax=5\nWaitFg=1\n",
+       {950, 3, 1, 0, 1, 10}, 2},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=2000\nStability=500\n"
-       "WaitStab=99\nWait=21\nMax=101\n",
-       {1002, 100, 15, 0, 20, 100}},
+       "WaitStab=99\nWait=21\nMax=101\nWaitFg=51\n",
+       {1002, 100, 15, 0, 20, 100}, 50},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=0xFFFFFFFF\n"
-       "Stability=abc\nWaitStab=7\nWait=12\nMax=60\n",
-       {1000, 15, 7, 0, 12, 60}},
-      {"[SOFTWARE\\HOLVA\\SLAP\\Other]\nPresence=960\n", {1000, 15, 3, 0, 4, 15}},
+       "Stability=abc\nWaitStab=7\nWait=12\nMax=60\nWaitFg=7\n",
+       {1000, 15, 7, 0, 12, 60}, 7},
+      {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nWaitFg=0x80000000\n",
+       {1000, 15, 3, 0, 4, 15}, 4},
+      {"[SOFTWARE\\HOLVA\\SLAP\\Other]\nPresence=960\nWaitFg=9\n", {1000, 15, 3, 0, 4, 15}, 4},
   };
   setenv("DRAVIK_REGISTRY", l_path.c_str(), 1);
   for (const Case& k : kCases) {
@@ -158,6 +161,7 @@ TEST_F(DtprDetection, RegistryParametersAreClampedOrDefaulted) {
     EXPECT_EQ(k.m_expected.m_waitStab, l_params.m_waitStab);
     EXPECT_EQ(k.m_expected.m_wait, l_params.m_wait);
     EXPECT_EQ(k.m_expected.m_max, l_params.m_max);
+    EXPECT_EQ(k.m_waitFg, DTPR_ReadWaitFg());
   }
   // The open reads them: the history has WaitStab entries.
   ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 1, 4, 0, 0, 0, 0));

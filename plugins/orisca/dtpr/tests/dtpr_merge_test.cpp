@@ -14,36 +14,46 @@ DTPR_Region region(int i_label, int i_pixels, int i_minCol, int i_minRow, int i_
           (i_minRow + i_maxRow) / 2, 0};
 }
 
-TEST(DtprMergeRegions, PairsOfRegions) {
+// The background's record (label 0, no pixels) comes last, as the segmentation sorts it.
+const DTPR_Region kBackground = {0, 0, 0, 0, -1, -1, 0, 0, 0};
+
+TEST(DtprMergeRegions, RegionsInSizeOrder) {
   struct Case {
     const char* m_name;
-    DTPR_Region m_a;  // the larger
-    DTPR_Region m_b;
-    int m_pixelsA, m_pixelsB;
-    int m_joinedLabel;  // label both records carry afterwards, 0: not joined
+    std::vector<DTPR_Region> m_regions;  // largest first
+    std::vector<int> m_pixels;           // afterwards
+    int m_joinedLabel;  // label the first two records carry afterwards, 0: not joined
   } const kCases[] = {
-      {"one above the other, 30 rows apart: merged into the upper", region(2, 600, 40, 60, 60, 90),
-       region(1, 400, 42, 30, 58, 60), 0, 1000, 1},
-      {"60 rows apart: the lower is discarded", region(1, 600, 40, 90, 60, 120),
-       region(2, 400, 42, 30, 58, 60), 0, 400, 0},
-      {"side by side: left alone", region(1, 600, 10, 30, 30, 90), region(2, 400, 50, 30, 70, 90),
-       600, 400, 0},
-      {"five times smaller: discarded", region(1, 2000, 40, 30, 60, 90),
-       region(2, 300, 40, 100, 60, 110), 2000, 0, 0},
-      {"a flat strip along the top: discarded", region(1, 600, 10, 0, 60, 8),
-       region(2, 400, 30, 60, 50, 90), 0, 400, 0},
+      {"one above the other, 30 rows apart: merged into the upper",
+       {region(2, 600, 40, 60, 60, 90), region(1, 400, 42, 30, 58, 60)}, {0, 1000}, 1},
+      {"60 rows apart: the lower is discarded",
+       {region(1, 600, 40, 90, 60, 120), region(2, 400, 42, 30, 58, 60)}, {0, 400}, 0},
+      {"side by side: left alone", {region(1, 600, 10, 30, 30, 90), region(2, 400, 50, 30, 70, 90)},
+       {600, 400}, 0},
+      {"five times smaller: discarded",
+       {region(1, 2000, 40, 30, 60, 90), region(2, 300, 40, 100, 60, 110)}, {2000, 0}, 0},
+      {"a flat strip along the top: discarded",
+       {region(1, 600, 10, 0, 60, 8), region(2, 400, 30, 60, 50, 90)}, {0, 400}, 0},
+      {"a lone flat strip (31 x 11, mean row 5): discarded",
+       {region(1, 200, 10, 0, 41, 10), kBackground}, {0, 0}, 0},
+      {"a flat strip, the smallest live region: discarded",
+       {region(1, 600, 100, 30, 130, 90), region(2, 200, 10, 0, 41, 10), kBackground},
+       {600, 0, 0}, 0},
+      {"a flat strip before a region already discarded: discarded",
+       {region(1, 200, 10, 0, 41, 10), region(2, 0, 50, 30, 70, 90), kBackground}, {0, 0, 0}, 0},
+      {"a strip of 15 rows is no flat strip", {region(1, 200, 10, 0, 41, 15), kBackground},
+       {200, 0}, 0},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.m_name);
-    DTPR_Region l_regions[2] = {k.m_a, k.m_b};
-    int l_join[3] = {0, 1, 2};
-    DTPR_MergeRegions(l_regions, 2, l_join);
-    EXPECT_EQ(k.m_pixelsA, l_regions[0].m_pixels);
-    EXPECT_EQ(k.m_pixelsB, l_regions[1].m_pixels);
+    std::vector<DTPR_Region> l_regions = k.m_regions;
+    std::vector<int> l_join = {0, 1, 2, 3};
+    DTPR_MergeRegions(l_regions.data(), (int)l_regions.size(), l_join.data());
+    for (size_t i = 0; i < l_regions.size(); ++i) EXPECT_EQ(k.m_pixels[i], l_regions[i].m_pixels) << i;
     if (k.m_joinedLabel != 0) {
       EXPECT_EQ(k.m_joinedLabel, l_regions[0].m_label);
       EXPECT_EQ(k.m_joinedLabel, l_regions[1].m_label);
-      EXPECT_EQ(k.m_joinedLabel, l_join[k.m_a.m_label]);
+      EXPECT_EQ(k.m_joinedLabel, l_join[k.m_regions[0].m_label]);
       // Union of the boxes, pixel-weighted mean row.
       EXPECT_EQ(40, l_regions[1].m_minCol);
       EXPECT_EQ(30, l_regions[1].m_minRow);
@@ -80,6 +90,8 @@ TEST(DtprPickCandidates, ScoresFromTheQuarterImage) {
   EXPECT_EQ(0, l_candidates.m_items[0].m_score);
   EXPECT_EQ(1, l_candidates.m_items[1].m_label);
   EXPECT_EQ(100, l_candidates.m_items[1].m_score);
+  // The flat grey patch (214 throughout: score 8) is rejected; its H below 215 does not lift
+  // a rejected score to 100.
   EXPECT_EQ(2, l_candidates.m_items[2].m_label);
   EXPECT_EQ(0, l_candidates.m_items[2].m_score);
 }

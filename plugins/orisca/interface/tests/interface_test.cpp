@@ -2,12 +2,33 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdio.h>
+
+#include <set>
+#include <string>
 
 #include "BDS_Interface.h"
 #include "DTPR_Crop.h"
 #include "orisca_test_support.h"
 
 namespace {
+// The table's slots in order.
+const char* const kEntryPoints[15] = {"BDS_ICS_Open27",
+                                      "BDS_ICS_Close27",
+                                      "BDS_ICS_OpenMode",
+                                      "BDS_ICS_CloseMode",
+                                      "BDS_ICS_ComputeSessionCalibrationParameters",
+                                      "BDS_ICS_CleanSensor",
+                                      "BDS_ICS_NormalizeImage",
+                                      "BDS_ICS_CancelBackground",
+                                      "BDS_ICS_CancelFlare",
+                                      "BDS_ICS_OpenPresenceDetectionProcess",
+                                      "BDS_ICS_ProcessImageForPresenceDetection",
+                                      "BDS_ICS_ClosePresenceDetectionProcess",
+                                      "BDS_ICS_AnalyseImageForExploitation",
+                                      "BDS_ICS_GetNbFingerDetected",
+                                      "BDS_ICS_ProcessBitmap"};
+
 TEST(OriscaInterface, TableListsTheEntryPointsInSlotOrder) {
   void* l_library = dlopen(ORISCA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(l_library, nullptr) << dlerror();
@@ -19,23 +40,8 @@ TEST(OriscaInterface, TableListsTheEntryPointsInSlotOrder) {
   EXPECT_EQ(l_type, DLL_TYPE_ICS);
   EXPECT_EQ(l_version, ICS_INTERFACE_VERSION);
   ASSERT_EQ(l_count, 15);
-  const char* const l_names[15] = {"BDS_ICS_Open27",
-                                   "BDS_ICS_Close27",
-                                   "BDS_ICS_OpenMode",
-                                   "BDS_ICS_CloseMode",
-                                   "BDS_ICS_ComputeSessionCalibrationParameters",
-                                   "BDS_ICS_CleanSensor",
-                                   "BDS_ICS_NormalizeImage",
-                                   "BDS_ICS_CancelBackground",
-                                   "BDS_ICS_CancelFlare",
-                                   "BDS_ICS_OpenPresenceDetectionProcess",
-                                   "BDS_ICS_ProcessImageForPresenceDetection",
-                                   "BDS_ICS_ClosePresenceDetectionProcess",
-                                   "BDS_ICS_AnalyseImageForExploitation",
-                                   "BDS_ICS_GetNbFingerDetected",
-                                   "BDS_ICS_ProcessBitmap"};
   for (int l_slot = 0; l_slot < 15; l_slot++)
-    EXPECT_EQ(l_table[l_slot], dlsym(l_library, l_names[l_slot])) << l_names[l_slot];
+    EXPECT_EQ(l_table[l_slot], dlsym(l_library, kEntryPoints[l_slot])) << kEntryPoints[l_slot];
   auto l_version_text =
       reinterpret_cast<const char* (*)()>(dlsym(l_library, "BDS_ICS_GetVersionString"));
   ASSERT_NE(l_version_text, nullptr);
@@ -43,6 +49,45 @@ TEST(OriscaInterface, TableListsTheEntryPointsInSlotOrder) {
                "DLL Orisca v2.5 - [GeometryLib v1.3, DTPR_KIRRAL_SLAPHOLVA v1.5, BlackImage "
                "library v1.0, CrossDetection library v1.0, Deconvolution library v1.5, "
                "GlobalUniformity library v1.5]");
+}
+
+// The functions `nm` lists for the library (its whole symbol table, or with i_dynamic its
+// exports) whose type letter is in i_types, by name (demangled, without the parameters).
+std::set<std::string> librarySymbols(bool i_dynamic, const std::string& i_types) {
+  std::set<std::string> l_names;
+  const std::string l_command =
+      std::string("nm -C --defined-only ") + (i_dynamic ? "-D " : "") + ORISCA_LIBRARY;
+  FILE* l_pipe = popen(l_command.c_str(), "r");
+  char l_line[1024];
+  while (l_pipe && fgets(l_line, sizeof(l_line), l_pipe)) {
+    char l_type = 0;
+    int l_at = 0;
+    if (sscanf(l_line, "%*s %c %n", &l_type, &l_at) != 1 || l_at == 0 ||
+        i_types.find(l_type) == std::string::npos)
+      continue;
+    const std::string l_name(l_line + l_at);
+    l_names.insert(l_name.substr(0, l_name.find_first_of("(\n")));
+  }
+  if (l_pipe) pclose(l_pipe);
+  return l_names;
+}
+
+// The library carries every inner library whole, also what no entry point reaches (the matrix
+// module, the functions kept beside the entry points), and exports only its entry points.
+TEST(OriscaInterface, CarriesItsInnerLibrariesWholeAndExportsOnlyItsEntryPoints) {
+  const std::set<std::string> l_local = librarySymbols(false, "t");
+  for (const char* l_name :
+       {"solve_system", "matinvert", "Matmul", "GlobalUniformity_FitPolynomial",
+        "GlobalUniformity_SetWindowBounds", "GlobalUniformity_FindIsolatedPixels",
+        "DTPR_GreyClose", "DTPR_ReadWaitFg", "CrossDetection_Power", "BDS_IcsLogSession",
+        "BDS_IcsFillIndexPattern"})
+    EXPECT_EQ(l_local.count(l_name), 1u) << l_name << " is not in the library, or not hidden";
+  // Strong definitions only: the weak ones are instances of library templates (std::string's
+  // in unoptimised builds), not functions of ours.
+  std::set<std::string> l_exports = librarySymbols(true, "T");
+  std::set<std::string> l_expected(std::begin(kEntryPoints), std::end(kEntryPoints));
+  l_expected.insert({"getInterface", "BDS_ICS_GetVersionString"});
+  EXPECT_EQ(l_exports, l_expected);
 }
 
 TEST(OriscaInterface, AnalysisAlwaysHandsOverAZeroBlock) {

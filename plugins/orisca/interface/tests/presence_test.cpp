@@ -32,6 +32,17 @@ TEST_F(Presence, DetectionTypeIsChecked) {
   EXPECT_EQ(BDS_ICS_OpenPresenceDetectionProcess(&m_session.m_record, 1, 4, 0, 0, 0), 0);
 }
 
+// A refused open still ends the detection that was running: the close finds none.
+TEST_F(Presence, RefusedOpenLeavesNoDetection) {
+  ASSERT_EQ(BDS_ICS_OpenPresenceDetectionProcess(&m_session.m_record, 1, 4, 0, 0, 0), 0);
+  EXPECT_EQ(BDS_ICS_OpenPresenceDetectionProcess(&m_session.m_record, 0, 4, 0, 0, 0), -32003);
+  EXPECT_EQ(BDS_IcsData(&m_session.m_record)->m_dtpr, nullptr);
+  Picture l_final(32, 24, 0);
+  BDS_PresenceDetectionResult l_result{};
+  EXPECT_EQ(BDS_ICS_ClosePresenceDetectionProcess(&m_session.m_record, &l_final.m_image, &l_result),
+            -32003);
+}
+
 TEST_F(Presence, FramesGoThroughTheDetection) {
   ASSERT_EQ(BDS_ICS_OpenPresenceDetectionProcess(&m_session.m_record, 1, 4, 0, 0, 0), 0);
   Picture l_frame(64, 48, 230);

@@ -50,6 +50,43 @@ const char* GlobalUniformity_GetVersion(void);
 // i_size x i_size window, row by row into o_weights; returns their total.
 int GlobalUniformity_GaussianWeights(int i_size, double i_sigma, int* o_weights);
 
+// ---- functions of the library that the correction itself does not use ----
+
+// The statistics windows of the computation (defaults: white 150 to 250, black 5 to 50; pixels
+// strictly between the bounds, an upper bound of 0 counting as 255). The setter takes effect at
+// the next computation; every bound 0 to 255, else -2.
+int GlobalUniformity_SetWindowBounds(int i_whiteUpper, int i_whiteLower, int i_blackUpper,
+                                     int i_blackLower);
+int GlobalUniformity_GetWindowBounds(int* o_whiteUpper, int* o_whiteLower, int* o_blackUpper,
+                                     int* o_blackLower);
+
+// Only the column-parity offsets: pixels below 50 get their offset added, clamped to 0..255;
+// -1 without a table of offsets, -6 for a frame of another size.
+int GlobalUniformity_ApplyBlackOffsets(const unsigned char* i_src, unsigned char* o_dst,
+                                       int i_width, int i_height);
+// Only the gain and offset, (gain x v + offset) >> 12 clamped to 0..255: no column offsets and
+// no output curve. -1 before a computation, -6 for a frame of another size.
+int GlobalUniformity_ApplyGainOffset(const unsigned char* i_src, unsigned char* o_dst,
+                                     int i_width, int i_height);
+
+// 5 x 5 Gaussian (sigma 5 / 6, floating-point weights, edge pixels replicated) sampled at every
+// second pixel of every second row: o_dst is (width / 2) x (height / 2). -2 for an image
+// under 2 x 2.
+int GlobalUniformity_GaussianHalve(const unsigned char* i_src, int i_width, int i_height,
+                                   unsigned char* o_dst);
+
+#define GU_ERR_TOO_MANY (-1)  // more isolated pixels than width x height / 50
+
+// Inner pixels that exceed each of their four neighbours by more than i_threshold (5 to 50,
+// else -2), as indices y x width + x in raster order: *o_list (malloc'ed, released with free;
+// null when none) and *o_count. GU_ERR_TOO_MANY (nothing listed) or -4 for memory.
+int GlobalUniformity_FindIsolatedPixels(const unsigned char* i_img, int i_width, int i_height,
+                                        int i_threshold, int** o_list, int* o_count);
+// Each listed pixel, in list order, becomes the mean of its four neighbours (integer division).
+// -2, changing nothing, when an index is not an inner pixel.
+int GlobalUniformity_ReplaceIsolatedPixels(unsigned char* io_img, int i_width, int i_height,
+                                           const int* i_list, int i_count);
+
 #ifdef __cplusplus
 }
 #endif

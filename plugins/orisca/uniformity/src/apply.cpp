@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int k_blackOffsetThreshold = 50;
+using uniformity::k_blackOffsetThreshold;
 
 inline int32_t correct(int i_v, int32_t i_blackOffset, int32_t i_gain, int32_t i_offset) {
   int32_t l_v = i_v;

@@ -9,17 +9,16 @@
 
 namespace {
 
-constexpr int k_whiteLower = 150, k_whiteUpper = 250;
-constexpr int k_blackLower = 5, k_blackUpper = 50;
-
 // Gains and offsets that take each pixel's black level to the black mean and its white
 // level to the white maximum.
 int computeGainOffset(const unsigned char* i_white, const unsigned char* i_black, int i_width,
-                      int i_height, int32_t* o_gain, int32_t* o_offset) {
+                      int i_height, const uniformity::WindowBounds& i_bounds, int32_t* o_gain,
+                      int32_t* o_offset) {
   using uniformity::centralWindowStats;
-  const int l_wmax = centralWindowStats(i_white, i_width, i_height, k_whiteLower, k_whiteUpper).m_max;
-  const uniformity::WindowStats l_black =
-      centralWindowStats(i_black, i_width, i_height, k_blackLower, k_blackUpper);
+  const int l_wmax = centralWindowStats(i_white, i_width, i_height, i_bounds.m_whiteLower,
+                                        i_bounds.m_whiteUpper).m_max;
+  const uniformity::WindowStats l_black = centralWindowStats(
+      i_black, i_width, i_height, i_bounds.m_blackLower, i_bounds.m_blackUpper);
   if (l_wmax < l_black.m_max) return GU_ERR_WHITE_BELOW;
   const int32_t l_range = l_wmax - l_black.m_mean;
   const int32_t l_blackLevel = l_black.m_mean * 4096;
@@ -67,7 +66,8 @@ int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_bla
     if (l_rc != GU_OK) return l_rc;
   }
 
-  l_rc = computeGainOffset(l_white.get(), io_black, i_width, i_height, l_gain.get(), l_offset.get());
+  l_rc = computeGainOffset(l_white.get(), io_black, i_width, i_height, l_s.m_bounds, l_gain.get(),
+                           l_offset.get());
   if (l_rc != GU_OK) return l_rc;
   if (i_outputType != GU_OUTPUT_STRETCH && i_outputType != GU_OUTPUT_NONE &&
       i_outputType != GU_OUTPUT_TONE_CURVE)

@@ -14,8 +14,21 @@ using Table = std::unique_ptr<int32_t[]>;
 // A table of i_count values, null when the size overflows or memory is short.
 Table allocateTable(size_t i_count, bool i_cleared);
 
+// Pixels below it receive their column-parity offset.
+constexpr int k_blackOffsetThreshold = 50;
+
+// Statistics windows of the computation: pixels strictly between a lower and an upper bound
+// (an upper bound of 0 counts as 255).
+struct WindowBounds {
+  int m_whiteUpper = 250;
+  int m_whiteLower = 150;
+  int m_blackUpper = 50;
+  int m_blackLower = 5;
+};
+
 struct State {
   std::shared_mutex m_lock;  // shared by appliers, exclusive for compute, free and mode
+  WindowBounds m_bounds;
   int m_mode = 0;
   std::atomic<int> m_outputType{1};
   bool m_computed = false;

@@ -14,6 +14,7 @@ class Uniformity : public testing::Test {
   static void reset() {
     GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
     GlobalUniformity_Free();
+    GlobalUniformity_SetWindowBounds(250, 150, 50, 5);
   }
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
