@@ -300,4 +300,28 @@ TEST_F(DeviceObjectTest, LiveFramesAreCopiedOnlyWhileACaptureWaits) {
   delete l_frame;
 }
 
+TEST_F(DeviceObjectTest, EachCaptureWaitsForItsOwnFirstFrame) {
+  openDevice();
+  for (int l_capture = 0; l_capture < 2; ++l_capture) {
+    SCOPED_TRACE(l_capture);
+    start(POSITION_RIGHT_SLAP);
+    // The end of the previous capture must not pass for a frame of this one.
+    EXPECT_FALSE(m_object->waitFrame());
+    EXPECT_EQ(m_object->getFrame(), nullptr);
+    live(0, 0);  // a frame without pixels is no frame to answer with
+    EXPECT_EQ(m_object->getFrame(), nullptr);
+    live(40 + l_capture, 30);
+    EXPECT_TRUE(m_object->waitFrame());
+    BiometricSample* l_frame = m_object->getFrame();
+    ASSERT_NE(l_frame, nullptr);
+    IsoView l_view = readIsoView(l_frame->getData(), l_frame->getLength());
+    EXPECT_EQ(l_view.m_width, 40 + l_capture);
+    EXPECT_EQ(l_view.m_height, 30);
+    free(l_frame->getData());
+    delete l_frame;
+    fake::completeDetection(0, 4);
+    waitCaptureEnd();
+  }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // Opening, announcement, unplug and replug, device stop.
+#include <atomic>
 #include <thread>
 
 #include "DeviceTestFixture.h"
@@ -6,6 +7,10 @@
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Logged by a plug event that finds the opening thread still running.
+const char* const kWaitingForTheOpening =
+    "Starting process is running ... : wait until it is finished.";
 
 TEST_F(DeviceObjectTest, PluggedScannerIsOpenedInitialisedAndAnnounced) {
   openDevice();
@@ -108,7 +113,7 @@ TEST_F(DeviceObjectTest, SecondArrivalWaitsForTheOpeningAndDoesNotReopen) {
   m_object->startDevice();
   ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_OPENING; }));
   std::thread l_second([] { fake::fireArrival(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitFor([] { return logShows(kWaitingForTheOpening); }));
   fake::holdOpen(false);
   l_second.join();
   EXPECT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
@@ -120,7 +125,7 @@ TEST_F(DeviceObjectTest, RemovalDuringOpeningClosesWhatTheOpeningReached) {
   m_object->startDevice();
   ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_OPENING; }));
   std::thread l_removal([] { fake::fireRemoval(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitFor([] { return logShows(kWaitingForTheOpening); }));
   fake::holdOpen(false);
   l_removal.join();
   EXPECT_EQ(m_object->getDeviceState(), DEVICE_STATE_NONE);
@@ -186,6 +191,27 @@ TEST_F(DeviceObjectTest, ListenerReadsThePlugStatus) {
     EXPECT_EQ(l_listener.isDeviceConnected(true), l_case.m_strict) << l_case.m_status;
     EXPECT_EQ(l_listener.isDeviceConnected(false), l_case.m_lenient) << l_case.m_status;
   }
+}
+
+TEST_F(DeviceObjectTest, SerialNumberIsReadWhileArrivalsAndRemovalsRewriteIt) {
+  openDevice();
+  const std::string l_serial = m_object->getSerialNumber();
+  std::atomic<bool> l_done{false};
+  std::thread l_reader([&] {
+    // What GetInformation asks for on the queue thread at any moment.
+    while (!l_done) {
+      const std::string l_read = m_object->getSerialNumber();
+      EXPECT_TRUE(l_read.empty() || l_read == l_serial) << l_read.size();
+    }
+  });
+  for (int l_cycle = 0; l_cycle < 50; ++l_cycle) {
+    fake::fireRemoval();
+    fake::fireArrival();
+    ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_INITIALISED; }));
+  }
+  l_done = true;
+  l_reader.join();
+  EXPECT_EQ(m_object->getSerialNumber(), l_serial);
 }
 
 }  // namespace

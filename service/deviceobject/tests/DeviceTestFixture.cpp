@@ -3,10 +3,38 @@
 #include "DeviceCommandResponse.h"
 #include "DeviceEventRequest.h"
 
+#include "test_env.h"
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+namespace {
+
+class LogEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
+    std::ofstream(l_config) << "Trelm_LogLevel=1\n";
+    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
+    tesselReloadConfig();
+  }
+};
+const testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+}  // namespace
+
+bool logShows(const std::string& i_text) {
+  std::ifstream l_file(dravik_test::processDir() + "/Trelm.log");
+  std::stringstream l_log;
+  l_log << l_file.rdbuf();
+  return l_log.str().find(i_text) != std::string::npos;
+}
 
 void DeviceObjectTest::SetUp() {
   fake::reset();

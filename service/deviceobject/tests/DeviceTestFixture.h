@@ -59,3 +59,5 @@ struct IsoView {
   size_t m_dataLength;
 };
 IsoView readIsoView(const unsigned char* i_record, int i_length);
+// True when the service log written so far holds i_text (the tests log at level 1).
+bool logShows(const std::string& i_text);
