@@ -146,8 +146,11 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
   WaitForSingleObject(m_managerMutex, INFINITE);
   ++m_pendingFrames;
   bool l_queued = false;
-  if (m_pendingFrames <= MAX_PENDING_FRAMES || m_deviceObject->isFingerFilteringRetried()) {
-    l_queued = m_requestsQueue->addBERRequest(l_request.get());
+  // A capture that had to repeat its detection takes every GetFrame; the queue lifts its own
+  // bound for it too.
+  const bool l_retried = m_deviceObject->isFingerFilteringRetried();
+  if (m_pendingFrames <= MAX_PENDING_FRAMES || l_retried) {
+    l_queued = m_requestsQueue->addBERRequest(l_request.get(), l_retried);
   }
   if (l_queued) {
     l_request.release();
