@@ -11,9 +11,7 @@
 #include <memory>
 #include <mutex>
 
-class Socket;
-
-constexpr size_t SOCKET_MAX_QUEUED_ANSWERS = 16;
+#include "Socket.h"
 
 class SocketSender {
  public:

@@ -39,10 +39,7 @@ void SocketServer::admitClients() {
       m_waiting.erase(m_waiting.begin() + long(l_index));
       continue;
     }
-    if (l_state > 0 && !m_waiting[l_index].m_spoken) {
-      m_waiting[l_index].m_spoken = true;
-      SOCKET_LOG("SocketServer port = %d : a client waits while another is served \n", m_port);
-    }
+    if (l_state > 0) markSpoken(m_waiting[l_index]);
     ++l_index;
   }
   for (;;) {
@@ -52,7 +49,8 @@ void SocketServer::admitClients() {
       return;
     }
     watchPeer(l_socket);
-    m_waiting.push_back(Waiting{l_socket, waitingState(l_socket) > 0});
+    m_waiting.push_back(Waiting{l_socket, false});
+    if (waitingState(l_socket) > 0) markSpoken(m_waiting.back());
     if (m_waiting.size() <= SOCKET_SERVER_MAX_WAITING) continue;
     size_t l_silent = 0;
     while (l_silent < m_waiting.size() && m_waiting[l_silent].m_spoken) ++l_silent;
@@ -78,6 +76,14 @@ bool SocketServer::keepServing() {
                m_port);
   }
   return true;
+}
+
+void SocketServer::markSpoken(Waiting& io_waiting) {
+  if (io_waiting.m_spoken) return;
+  io_waiting.m_spoken = true;
+  if (m_socket >= 0) {
+    SOCKET_LOG("SocketServer port = %d : a client waits while another is served \n", m_port);
+  }
 }
 
 bool SocketServer::anyWaitingSpoken() const {

@@ -38,6 +38,9 @@ enum SocketState {
   SOCKET_STATE_STOPPED = 3
 };
 
+// Asynchronous answers that may wait for one socket's sender; more are dropped.
+constexpr size_t SOCKET_MAX_QUEUED_ANSWERS = 16;
+
 class SocketSender;
 
 class Socket {

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-// Clients that may wait while one is served; also the listen backlog.
+// Clients that may wait while one is served.
 constexpr size_t SOCKET_SERVER_MAX_WAITING = 16;
 
 class SocketServer : public Socket {
@@ -47,6 +47,7 @@ class SocketServer : public Socket {
   // Makes the first waiting client that has spoken, else the first one, the served one.
   bool serveWaiting();
   bool anyWaitingSpoken() const;
+  void markSpoken(Waiting& io_waiting);
   void closeWaiting();
 
   HANDLE m_serverMutex = nullptr;

@@ -74,13 +74,6 @@ TEST_F(SocketLifecycle, MalformedAddressesAndPortsFailWithoutRetrying) {
   EXPECT_EQ(l_client.connect("127.0.0.1", 0), SOCKET_FAILED);
 }
 
-std::string logText() {
-  std::ifstream l_in(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_text;
-  l_text << l_in.rdbuf();
-  return l_text.str();
-}
-
 size_t countOf(const std::string& i_text, const std::string& i_part) {
   size_t l_count = 0;
   for (size_t l_at = i_text.find(i_part); l_at != std::string::npos; l_at = i_text.find(i_part, l_at + 1))

@@ -1,13 +1,41 @@
 #include "socket_test_support.h"
 
+#include "Socket.h"
+
+#include "tessel.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+namespace {
+
+// The socket log at level 1, for the tests that look for its lines.
+class LogEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
+    std::ofstream(l_config) << "Trelm_LogLevel=1\n";
+    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
+    tesselReloadConfig();
+  }
+};
+const testing::Environment* const g_environment =
+    testing::AddGlobalTestEnvironment(new LogEnvironment);
+
+}  // namespace
 
 void Recorder::onReceive(char* i_data, int i_length, void* i_context) {
   Recorder* l_self = static_cast<Recorder*>(i_context);
@@ -15,6 +43,7 @@ void Recorder::onReceive(char* i_data, int i_length, void* i_context) {
   l_self->m_chunks.emplace_back(i_data, size_t(i_length));
   l_self->m_text.append(i_data, size_t(i_length));
   if (i_data[i_length] != 0) l_self->m_allTerminated = false;
+  if (l_self->m_confirm) l_self->m_confirm->confirmPeer();
   l_self->m_changed.notify_all();
 }
 
@@ -38,8 +67,8 @@ bool Recorder::allTerminated() {
   return m_allTerminated;
 }
 
-bool eventually(const std::function<bool()>& i_condition) {
-  for (int l_pass = 0; l_pass < 5000; ++l_pass) {
+bool eventually(const std::function<bool()>& i_condition, int i_ms) {
+  for (int l_pass = 0; l_pass < i_ms; ++l_pass) {
     if (i_condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -111,4 +140,40 @@ bool rawPeerClosed(int i_socket) {
     if (recv(i_socket, &l_byte, 1, 0) <= 0) return true;
   }
   return false;
+}
+
+int rawConnectNarrow(int i_port) {
+  const int l_socket = socket(AF_INET, SOCK_STREAM, 0);
+  const int l_size = 1;  // the system's minimum is taken instead
+  setsockopt(l_socket, SOL_SOCKET, SO_RCVBUF, &l_size, sizeof l_size);
+  const sockaddr_in l_address = loopback(i_port);
+  if (connect(l_socket, reinterpret_cast<const sockaddr*>(&l_address), sizeof l_address) != 0) {
+    close(l_socket);
+    return -1;
+  }
+  return l_socket;
+}
+
+bool rawVanish(int i_socket) {
+  // A socket in repair mode goes away without sending anything.
+  const int l_on = 1;
+  if (setsockopt(i_socket, IPPROTO_TCP, TCP_REPAIR, &l_on, sizeof l_on) != 0) return false;
+  close(i_socket);
+  return true;
+}
+
+int threadCount() {
+  int l_count = 0;
+  if (DIR* l_tasks = opendir("/proc/self/task")) {
+    while (const dirent* l_entry = readdir(l_tasks)) l_count += l_entry->d_name[0] != '.';
+    closedir(l_tasks);
+  }
+  return l_count;
+}
+
+std::string logText() {
+  std::ifstream l_in(dravik_test::processDir() + "/Trelm.log");
+  std::stringstream l_text;
+  l_text << l_in.rdbuf();
+  return l_text.str();
 }
