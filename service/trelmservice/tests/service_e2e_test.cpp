@@ -1,15 +1,13 @@
 // trelm_service as a program on the emulated scanner, driven by the simulated Device Manager:
 // Arrival, a detected capture with live frames, the sample as a finger image record.
 #include "dm_sim.h"
+#include "service_process.h"
 
 #include "test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,78 +16,9 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 using dmsim::attribute;
-
-// Sets up a folder holding a copy of the program, its configuration and a scenario, and runs
-// the copy there; the process is ended by SIGTERM as systemd does.
-class ServiceProcess {
- public:
-  ServiceProcess(const std::string& i_dir, int i_dmPort, int i_xmlPort, int i_videoPort,
-                 int i_samplePort)
-      : m_dir(i_dir) {
-    mkdir(m_dir.c_str(), 0700);
-    m_program = m_dir + "/trelm_service";
-    std::ifstream l_source(TRELM_SERVICE_PROGRAM, std::ios::binary);
-    std::ofstream(m_program, std::ios::binary) << l_source.rdbuf();
-    chmod(m_program.c_str(), 0700);
-    std::ofstream(m_dir + "/dravik-trelm_config.xml")
-        << "<Configuration><Trelm Address=\"127.0.0.1\" XmlSocketServerPort=\"" << i_xmlPort
-        << "\" VideoSocketServerPort=\"" << i_videoPort << "\" SampleSocketServerPort=\""
-        << i_samplePort << "\"/><DM Address=\"127.0.0.1\" DMSocketPort=\"" << i_dmPort
-        << "\"/></Configuration>\n";
-    std::ofstream(m_dir + "/scenario.txt")
-        << "[scanner]\nserial = DRV100-E2E\nsensor = 0x80\nfps = 20\n"
-           "scene = empty 12\nscene = fingers 4 40\nloop = 1\n";
-    std::ofstream(m_dir + "/tessel.ini") << "Trelm_LogLevel=1\nSDK_LogLevel=1\n";
-    setenv("TESSEL_CONFIG", (m_dir + "/tessel.ini").c_str(), 1);
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_EMULATOR", (m_dir + "/scenario.txt").c_str(), 1);
-    setenv("DRAVIK_TRELM_RECONNECT_MS", "100", 1);
-    setenv("DRAVIK_SOCKET_POLL_MS", "20", 1);
-    setenv("DRAVIK_SOCKET_BIND_WAIT_MS", "50", 1);
-  }
-  virtual ~ServiceProcess() { stop(); }
-
-  // Runs the program with its output in i_output; the child's pid.
-  pid_t spawn(const std::string& i_output) {
-    posix_spawn_file_actions_t l_actions;
-    posix_spawn_file_actions_init(&l_actions);
-    posix_spawn_file_actions_addopen(&l_actions, 1, i_output.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&l_actions, 1, 2);
-    const char* const l_argv[] = {m_program.c_str(), nullptr};
-    pid_t l_pid = -1;
-    posix_spawn(&l_pid, m_program.c_str(), &l_actions, nullptr,
-                const_cast<char* const*>(l_argv), environ);
-    posix_spawn_file_actions_destroy(&l_actions);
-    return l_pid;
-  }
-  void start() { m_pid = spawn(m_dir + "/service.out"); }
-  void stop() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      waitpid(m_pid, nullptr, 0);
-      m_pid = -1;
-    }
-  }
-  pid_t pid() const { return m_pid; }
-
- private:
-  std::string m_dir;
-  std::string m_program;
-  pid_t m_pid = -1;
-};
-
-std::string readFile(const std::string& i_path) {
-  std::ifstream l_file(i_path);
-  std::stringstream l_text;
-  l_text << l_file.rdbuf();
-  return l_text.str();
-}
 
 // Bytes 8 to 13 of a finger image record: its whole length, big-endian.
 uint64_t recordLength(const dmsim::Bytes& i_record) {
@@ -253,7 +182,12 @@ TEST(TrelmServiceProgram, CapturesOnTheEmulatedScannerForTheDeviceManager) {
   ASSERT_TRUE(l_dm != nullptr);
   l_connect = l_dm->nextXml(10000);
   EXPECT_NE(l_connect.find("<Connect"), std::string::npos) << l_connect;
-  l_service.stop();
+
+  // The service manager's stop: the loop ends, the scanner is closed, the lock file removed.
+  l_status = l_service.end(SIGTERM, 30000);
+  EXPECT_TRUE(WIFEXITED(l_status) && WEXITSTATUS(l_status) == 0) << l_status;
+  EXPECT_FALSE(std::ifstream(ServiceProcess::lockPath()).good());
+  EXPECT_NE(lastLine(readFile(ServiceProcess::logPath())).find("Exit Trelm."), std::string::npos);
 }
 
 }  // namespace
