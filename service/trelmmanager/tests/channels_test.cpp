@@ -10,21 +10,6 @@ const std::string kStart = "<StartCapture biometricPosition=\"RightSlap\" allowM
 
 class ChannelTest : public ManagerFixture {
  protected:
-  void startCapture() {
-    createManager();
-    announce();
-    m_xml->send(dmsim::command(dmsim::newId(), kStart));
-    m_xml->nextXml();
-    m_video = dmsim::connectTo(m_videoPort);
-    ASSERT_TRUE(m_video != nullptr);
-  }
-  void completeCapture() {
-    fakeEmit(2, nullptr);
-    m_xml->nextXml();
-    m_sample = dmsim::connectTo(m_samplePort);
-    ASSERT_TRUE(m_sample != nullptr);
-  }
-
   // Sends i_batches batches of 20 GetFrame requests, each taken in before the next is sent.
   void sendGetFrames(int i_batches) {
     const int l_before = m_manager->getPendingFrames();
@@ -40,9 +25,6 @@ class ChannelTest : public ManagerFixture {
           eventually([&] { return m_manager->getPendingFrames() == l_before + 20 * l_batch; }));
     }
   }
-
-  std::unique_ptr<dmsim::Peer> m_video;
-  std::unique_ptr<dmsim::Peer> m_sample;
 };
 
 TEST_F(ChannelTest, GetFrameIsAnsweredWithTheFrameRecord) {

@@ -36,6 +36,9 @@ class Peer {
   // True when the service closed the connection within i_ms.
   bool closedWithin(int i_ms);
   size_t pending();
+  // A peer that stops reading for good: after at most one more read nothing is taken in, and
+  // the receive buffer is made as small as the system allows.
+  void stopReading();
 
  private:
   static void* readProcess_win(void* i_peer);
@@ -48,6 +51,8 @@ class Peer {
   std::condition_variable m_changed;
   std::string m_buffer;
   bool m_closed = false;
+  bool m_paused = false;
+  bool m_ending = false;
 };
 
 // Connects to 127.0.0.1:i_port, retrying for up to i_ms while nothing listens.

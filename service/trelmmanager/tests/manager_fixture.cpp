@@ -71,6 +71,8 @@ void ManagerFixture::SetUp() {
 }
 
 void ManagerFixture::TearDown() {
+  m_sample.reset();
+  m_video.reset();
   m_xml.reset();
   m_dm.reset();
   if (m_manager) {
@@ -129,4 +131,21 @@ std::string ManagerFixture::ask(const std::string& i_body, std::string* o_id) {
   std::string l_answer = m_xml->nextXml();
   EXPECT_EQ(dmsim::attribute(l_answer, "requestId"), l_id) << l_answer;
   return l_answer;
+}
+
+void ManagerFixture::startCapture() {
+  createManager();
+  announce();
+  m_xml->send(dmsim::command(
+      dmsim::newId(), "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
+  m_xml->nextXml();
+  m_video = dmsim::connectTo(m_videoPort);
+  ASSERT_TRUE(m_video != nullptr);
+}
+
+void ManagerFixture::completeCapture() {
+  fakeEmit(2, nullptr);
+  m_xml->nextXml();
+  m_sample = dmsim::connectTo(m_samplePort);
+  ASSERT_TRUE(m_sample != nullptr);
 }
