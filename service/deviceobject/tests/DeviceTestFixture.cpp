@@ -4,6 +4,7 @@
 #include "DeviceEventRequest.h"
 
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,19 +15,8 @@
 #include <thread>
 
 namespace {
-
-class LogEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-    std::ofstream(l_config) << "Trelm_LogLevel=1\n";
-    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-    tesselReloadConfig();
-  }
-};
-const testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new LogEnvironment);
-
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=1\n"));
 }  // namespace
 
 bool logShows(const std::string& i_text) {

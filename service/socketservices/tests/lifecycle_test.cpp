@@ -82,11 +82,6 @@ size_t countOf(const std::string& i_text, const std::string& i_part) {
 }
 
 TEST_F(SocketLifecycle, PortInUseFailsAfter24BindAttempts) {
-  const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-  std::ofstream(l_config) << "Trelm_LogLevel=1\n";
-  setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-  tesselReloadConfig();
-
   int l_port = 0;
   const int l_holder = rawListen(l_port);
   ASSERT_GE(l_holder, 0);

@@ -2,8 +2,8 @@
 
 #include "Socket.h"
 
-#include "tessel.h"
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +21,9 @@
 #include <thread>
 
 namespace {
-
-// The socket log at level 1, for the tests that look for its lines.
-class LogEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-    std::ofstream(l_config) << "Trelm_LogLevel=1\n";
-    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-    tesselReloadConfig();
-  }
-};
-const testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new LogEnvironment);
-
+// The socket log, for the tests that look for its lines.
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=1\n"));
 }  // namespace
 
 void Recorder::onReceive(char* i_data, int i_length, void* i_context) {

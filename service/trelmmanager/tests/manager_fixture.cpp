@@ -3,6 +3,7 @@
 #include "Socket.h"
 #include "tessel.h"
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,19 +15,8 @@
 #include <thread>
 
 namespace {
-
-class LogEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-    std::ofstream(l_config) << "Trelm_LogLevel=3\n";
-    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-    tesselReloadConfig();
-  }
-};
-const testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new LogEnvironment);
-
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=3\n"));
 }  // namespace
 
 std::string logText() {

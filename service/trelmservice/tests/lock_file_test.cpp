@@ -2,8 +2,8 @@
 // from it passes for a running service.
 #include "LockFile.h"
 
-#include "tessel.h"
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <gtest/gtest.h>
 
@@ -152,10 +152,7 @@ TEST(LockFile, PlantedFifoNeitherHoldsTheStartNorStaysInTheWay) {
 }
 
 TEST(LockFile, CreateAndWriteFailuresAreLoggedApart) {
-  const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-  std::ofstream(l_config) << "Trelm_LogLevel=1\n";
-  setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-  tesselReloadConfig();
+  dravik_test::setLogLevels("Trelm_LogLevel=1\n");
   const std::string l_tmp = getenv("TMP");
   setenv("TMP", (l_tmp + "/absent").c_str(), 1);
   createLockFile();
