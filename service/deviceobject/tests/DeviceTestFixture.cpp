@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -20,10 +17,7 @@ const testing::Environment* const g_logLevels =
 }  // namespace
 
 bool logShows(const std::string& i_text) {
-  std::ifstream l_file(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_log;
-  l_log << l_file.rdbuf();
-  return l_log.str().find(i_text) != std::string::npos;
+  return dravik_test::processFile("Trelm.log").find(i_text) != std::string::npos;
 }
 
 void DeviceObjectTest::SetUp() {

@@ -14,6 +14,7 @@
 #include "SocketClient.h"
 #include "SocketServer.h"
 #include "socket_test_support.h"
+#include "test_env.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(PeerRules, APeerThatStopsReadingHoldsUpNoOtherConnectionAndIsDropped) {
   ASSERT_EQ(l_other.m_server.start(), SOCKET_OK);
   const int l_reader = rawConnectNarrow(l_stuck.port());  // never reads
   const int l_peer = rawConnect(l_other.port());
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(dravik_test::eventually([&] {
     return l_stuck.m_server.getState() == SOCKET_STATE_RECEIVING &&
            l_other.m_server.getState() == SOCKET_STATE_RECEIVING;
   }));
@@ -64,7 +65,7 @@ TEST_F(PeerRules, APeerThatStopsReadingHoldsUpNoOtherConnectionAndIsDropped) {
   l_sender.join();
   EXPECT_EQ(l_stuckResult, SOCKET_FAILED);
   // The stuck peer counts as gone: its connection is closed, the server waits for the next.
-  EXPECT_TRUE(eventually([&] { return l_stuck.m_server.getState() == SOCKET_STATE_WAITING; }));
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_stuck.m_server.getState() == SOCKET_STATE_WAITING; }));
   EXPECT_EQ(l_stuck.m_server.send("x", 1), SOCKET_NOT_CONNECTED);
   close(l_reader);
   close(l_peer);
@@ -74,7 +75,7 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
   Served l_served(false);
   ASSERT_EQ(l_served.m_server.start(), SOCKET_OK);
   const int l_client = rawConnect(l_served.port());
-  ASSERT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   const int l_threads = threadCount();
   std::string l_expected;
   for (int l_answer = 0; l_answer < 10; ++l_answer) {
@@ -88,7 +89,7 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
 
   // A client that reads nothing: the sender stalls on it and the queue fills, then refuses.
   const int l_stuck = rawConnectNarrow(l_served.port());
-  ASSERT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   const std::string l_big(1 << 20, 'y');
   int l_accepted = 0;
   for (int l_answer = 0; l_answer < 40; ++l_answer) {
@@ -98,10 +99,10 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
   EXPECT_LT(l_accepted, 40);
   EXPECT_LE(threadCount(), l_threads + 1);
   // The stalled send drops that client; what was queued for it never reaches the next one.
-  EXPECT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; }));
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; }));
   close(l_stuck);
   const int l_next = rawConnect(l_served.port());
-  ASSERT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   EXPECT_EQ(l_served.m_server.send("next", 4), SOCKET_OK);
   EXPECT_EQ(rawReceive(l_next, 4), "next");
   close(l_next);
@@ -111,7 +112,7 @@ TEST_F(PeerRules, AQuietUnconfirmedClientGivesWayToOneThatSpeaks) {
   Served l_served(false);
   ASSERT_EQ(l_served.m_server.start(), SOCKET_OK);
   const int l_quiet = rawConnect(l_served.port());
-  ASSERT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   // A client that connects and says nothing does not push the quiet one out.
   const int l_silent = rawConnect(l_served.port());
   const int l_speaking = rawConnect(l_served.port());
@@ -133,8 +134,8 @@ TEST_F(PeerRules, AConfirmedClientKeepsTheServerWhileQuiet) {
   const int l_second = rawConnect(l_served.port());
   ASSERT_TRUE(rawSendAll(l_second, "second"));
   // The first is quiet past the bound with the second waiting, and stays served.
-  ASSERT_TRUE(eventually([] {
-    return logText().find("the served client is in use, the waiting one waits") != std::string::npos;
+  ASSERT_TRUE(dravik_test::eventually([] {
+    return dravik_test::processFile("Trelm.log").find("the served client is in use, the waiting one waits") != std::string::npos;
   }));
   ASSERT_TRUE(rawSendAll(l_first, "again"));
   ASSERT_TRUE(l_served.m_received.waitForLength(10));
@@ -148,20 +149,8 @@ TEST_F(PeerRules, AConfirmedClientKeepsTheServerWhileQuiet) {
 TEST_F(PeerRules, AStormOfClientsThatComeGoAndSitLeavesTheServerToTheNextThatSpeaks) {
   Served l_served(true);
   ASSERT_EQ(l_served.m_server.start(), SOCKET_OK);
-  std::vector<int> l_idle;
-  for (int l_client = 0; l_client < 600; ++l_client) {
-    const int l_socket = rawConnect(l_served.port());
-    ASSERT_GE(l_socket, 0) << l_client;
-    if (l_client % 20 == 0) {
-      l_idle.push_back(l_socket);  // stays connected and says nothing
-      continue;
-    }
-    if (l_client % 2 == 0) {
-      const linger l_reset{1, 0};  // closed with a reset
-      setsockopt(l_socket, SOL_SOCKET, SO_LINGER, &l_reset, sizeof l_reset);
-    }
-    close(l_socket);
-  }
+  const std::vector<int> l_idle = rawStorm(l_served.port(), 600);
+  ASSERT_EQ(l_idle.size(), 30u);
   const int l_correct = rawConnect(l_served.port());
   ASSERT_GE(l_correct, 0);
   ASSERT_TRUE(rawSendAll(l_correct, "command"));
@@ -185,7 +174,7 @@ TEST_F(PeerRules, APeerThatVanishedWithoutAWordIsDropped) {
     GTEST_SKIP() << "closing a socket without a word needs CAP_NET_ADMIN";
   }
   // Without keepalive the server would hold the dead connection for good.
-  EXPECT_TRUE(eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; },
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; },
                          60000));
 }
 

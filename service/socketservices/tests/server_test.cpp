@@ -8,6 +8,7 @@
 
 #include "SocketServer.h"
 #include "socket_test_support.h"
+#include "test_env.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class ServerTest : public ::testing::Test {
   int connectAccepted() {
     const int l_socket = rawConnect(m_port);
     EXPECT_GE(l_socket, 0);
-    EXPECT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+    EXPECT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
     return l_socket;
   }
 
@@ -79,7 +80,7 @@ TEST_F(ServerTest, ServesClientsInTurnAfterEachCloses) {
     EXPECT_EQ(rawReceive(l_socket, l_text.size()), l_text);
     close(l_socket);
     // The server drops the closed connection and waits for the next client.
-    ASSERT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
+    ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
     EXPECT_EQ(m_server.send("x", 1), SOCKET_NOT_CONNECTED);
   }
   EXPECT_EQ(m_received.text(), l_expected);
@@ -92,7 +93,7 @@ TEST_F(ServerTest, SecondClientIsServedOnlyAfterTheFirstLeaves) {
   const int l_second = rawConnect(m_port);
   ASSERT_GE(l_second, 0);
   ASSERT_TRUE(rawSendAll(l_second, "second"));
-  ASSERT_TRUE(eventually([] { return logText().find("a client waits while another is served") !=
+  ASSERT_TRUE(dravik_test::eventually([] { return dravik_test::processFile("Trelm.log").find("a client waits while another is served") !=
                                      std::string::npos; }));
   // The first client is still the one served: its next bytes come in, the second's wait.
   ASSERT_TRUE(rawSendAll(l_first, "more"));

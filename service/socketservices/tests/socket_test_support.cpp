@@ -56,14 +56,6 @@ bool Recorder::allTerminated() {
   return m_allTerminated;
 }
 
-bool eventually(const std::function<bool()>& i_condition, int i_ms) {
-  for (int l_pass = 0; l_pass < i_ms; ++l_pass) {
-    if (i_condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return i_condition();
-}
-
 namespace {
 sockaddr_in loopback(int i_port) {
   sockaddr_in l_address{};
@@ -151,6 +143,24 @@ bool rawVanish(int i_socket) {
   return true;
 }
 
+std::vector<int> rawStorm(int i_port, int i_clients) {
+  std::vector<int> l_idle;
+  for (int l_client = 0; l_client < i_clients; ++l_client) {
+    const int l_socket = rawConnect(i_port);
+    if (l_socket < 0) continue;
+    if (l_client % 20 == 0) {
+      l_idle.push_back(l_socket);
+      continue;
+    }
+    if (l_client % 2 == 0) {
+      const linger l_reset{1, 0};
+      setsockopt(l_socket, SOL_SOCKET, SO_LINGER, &l_reset, sizeof l_reset);
+    }
+    close(l_socket);
+  }
+  return l_idle;
+}
+
 int threadCount() {
   int l_count = 0;
   if (DIR* l_tasks = opendir("/proc/self/task")) {
@@ -158,11 +168,4 @@ int threadCount() {
     closedir(l_tasks);
   }
   return l_count;
-}
-
-std::string logText() {
-  std::ifstream l_in(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_text;
-  l_text << l_in.rdbuf();
-  return l_text.str();
 }

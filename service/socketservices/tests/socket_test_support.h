@@ -32,9 +32,6 @@ class Recorder {
   Socket* m_confirm = nullptr;
 };
 
-// Polls i_condition every millisecond for at most i_ms.
-bool eventually(const std::function<bool()>& i_condition, int i_ms = 5000);
-
 // A blocking IPv4 TCP connection to 127.0.0.1:i_port made with plain POSIX calls; -1 on failure.
 int rawConnect(int i_port);
 // A socket listening on 127.0.0.1 on a free port, written to o_port.
@@ -49,7 +46,8 @@ int rawConnectNarrow(int i_port);
 // Closes i_socket without a word to the peer (no FIN, no reset), as a host that vanished;
 // false, the socket left open, when the system does not allow it (CAP_NET_ADMIN).
 bool rawVanish(int i_socket);
+// i_clients connections to i_port, one after the other: every twentieth stays connected and
+// silent (their sockets are returned), of the others half close with a reset, half normally.
+std::vector<int> rawStorm(int i_port, int i_clients);
 // Threads of this process.
 int threadCount();
-// The socket log written so far.
-std::string logText();

@@ -188,10 +188,12 @@ std::unique_ptr<Peer> connectTo(int i_port, int i_ms) {
   return nullptr;
 }
 
-Listener::Listener(int i_port) : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+Listener::Listener(int i_port, const std::string& i_address)
+    : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   int l_one = 1;
   setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &l_one, sizeof(l_one));
   sockaddr_in l_address = loopback(i_port);
+  l_address.sin_addr.s_addr = inet_addr(i_address.c_str());
   if (bind(m_socket, reinterpret_cast<sockaddr*>(&l_address), sizeof(l_address)) != 0 ||
       listen(m_socket, 4) != 0) {
     close(m_socket);

@@ -61,7 +61,8 @@ std::unique_ptr<Peer> connectTo(int i_port, int i_ms = 5000);
 // The Device Manager's own listening socket, for the service's client.
 class Listener {
  public:
-  explicit Listener(int i_port);
+  // On 127.0.0.1, or on another loopback address of the 127/8 block.
+  explicit Listener(int i_port, const std::string& i_address = "127.0.0.1");
   virtual ~Listener();
   bool ok() const { return m_socket >= 0; }
   std::unique_ptr<Peer> accept(int i_ms = 5000);

@@ -19,22 +19,10 @@ const testing::Environment* const g_logLevels =
     testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=3\n"));
 }  // namespace
 
-std::string logText() {
-  std::ifstream l_file(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_text;
-  l_text << l_file.rdbuf();
-  return l_text.str();
-}
+std::string logText() { return dravik_test::processFile("Trelm.log"); }
 
 bool eventually(const std::function<bool()>& i_condition) {
-  auto l_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!i_condition()) {
-    if (std::chrono::steady_clock::now() > l_deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return dravik_test::eventually(i_condition);
 }
 
 void ManagerFixture::SetUp() {
