@@ -1,6 +1,10 @@
 // Start, force and stop of captures, the capture thread's steps and failures, live frames.
 #include "DeviceTestFixture.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -322,6 +326,33 @@ TEST_F(DeviceObjectTest, EachCaptureWaitsForItsOwnFirstFrame) {
     fake::completeDetection(0, 4);
     waitCaptureEnd();
   }
+}
+
+TEST_F(DeviceObjectTest, WithoutItsFrameBufferTheObjectKeepsNoFrameButCaptures) {
+  delete m_object;
+  // Room for the small allocations of the object, not for its frame buffer.
+  long l_pages = 0;
+  std::ifstream("/proc/self/statm") >> l_pages;
+  rlimit l_old;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &l_old), 0);
+  rlimit l_tight = l_old;
+  l_tight.rlim_cur = rlim_t(l_pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &l_tight), 0);
+  m_object = DeviceObject::createInstance(&DeviceObjectTest::onEvent, static_cast<void*>(this));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &l_old), 0);
+  ASSERT_NE(m_object, nullptr);
+  EXPECT_TRUE(logShows("=== ERROR the live frame buffer could not be allocated"));
+  openDevice();
+  start(POSITION_RIGHT_SLAP);
+  live(40, 30);
+  EXPECT_EQ(m_object->getFrame(), nullptr);
+  fake::completeDetection(0, 4);
+  waitCaptureEnd();
+  BiometricSample* l_sample = m_object->getSample();
+  ASSERT_NE(l_sample, nullptr);
+  EXPECT_TRUE(readIsoView(l_sample->getData(), l_sample->getLength()).m_valid);
+  free(l_sample->getData());
+  delete l_sample;
 }
 
 }  // namespace

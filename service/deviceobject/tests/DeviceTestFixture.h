@@ -43,8 +43,9 @@ class DeviceObjectTest : public ::testing::Test {
 
   DeviceObject* m_object = nullptr;
 
- private:
   static void onEvent(int i_event, XMLObject* i_message, void* i_context);
+
+ private:
   std::mutex m_mutex;
   std::vector<RecordedEvent> m_events;
   std::vector<unsigned char> m_pixels;
