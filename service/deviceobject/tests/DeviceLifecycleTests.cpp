@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "DeviceTestFixture.h"
+#include "test_env.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ TEST_F(DeviceObjectTest, PluggedScannerIsOpenedInitialisedAndAnnounced) {
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY}));
   ASSERT_EQ(fake::count("BDS_SetParametersForLiveMode"), 1);
   EXPECT_EQ(fake::calls("BDS_SetParametersForLiveMode")[0].m_b, 4);
+  // A line of level 0 is written once, not again at level 1.
+  const std::string l_log = dravik_test::processFile("Trelm.log");
+  const size_t l_first = l_log.find("DRVK detected. ");
+  ASSERT_NE(l_first, std::string::npos);
+  EXPECT_EQ(l_log.find("DRVK detected. ", l_first + 1), std::string::npos);
   // Announced again once the Device Manager is connected.
   m_object->checkDeviceConnected();
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_READY}));

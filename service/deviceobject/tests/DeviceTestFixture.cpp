@@ -86,13 +86,7 @@ std::vector<int> DeviceObjectTest::eventNumbers() {
 }
 
 bool DeviceObjectTest::waitFor(const std::function<bool()>& i_condition) {
-  for (int l_try = 0; l_try < 1000; ++l_try) {
-    if (i_condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return i_condition();
+  return dravik_test::eventually(i_condition);
 }
 
 void DeviceObjectTest::openDevice() {

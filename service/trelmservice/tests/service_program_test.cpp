@@ -12,21 +12,10 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
-#include <thread>
 
 namespace {
 
 using dmsim::attribute;
-
-bool eventually(const std::function<bool()>& i_condition, int i_ms) {
-  const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_ms);
-  while (!i_condition()) {
-    if (std::chrono::steady_clock::now() > l_deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // Width and height of the first view of a finger image record; 0 x 0 when it has none.
 std::pair<int, int> viewSize(const dmsim::Bytes& i_record) {
@@ -123,7 +112,7 @@ TEST_F(TrelmServiceProgramRun, TwoCapturesInARowAnswerEveryGetFrameWithAFrameOfT
 TEST_F(TrelmServiceProgramRun, InterruptWhileWaitingForTheDeviceManagerEndsCleanly) {
   // Nobody listens on the Device Manager's port: the loop keeps trying to connect.
   m_service.start();
-  ASSERT_TRUE(eventually(
+  ASSERT_TRUE(dravik_test::eventually(
       [] {
         return readFile(ServiceProcess::logPath()).find("Waiting connection with DM") !=
                std::string::npos;
