@@ -136,8 +136,9 @@ TEST_F(ServiceLoopTest, PingsComeOncePerHeartbeat) {
   startService();
   acceptConnect();
   ASSERT_TRUE(eventually([this] { return m_watcher->pingCount() >= 4; }));
-  // Ten slices of a tenth of the heartbeat between two Pings.
-  expectWithin(intervalsMs(m_watcher->pings()), kHeartbeatMs, kHeartbeatMs * 5 / 4);
+  // Ten slices of a tenth of the heartbeat between two Pings (less what the arrivals' own
+  // delays may shave off).
+  expectWithin(intervalsMs(m_watcher->pings()), kHeartbeatMs * 9 / 10, kHeartbeatMs * 5 / 4);
 }
 
 TEST_F(ServiceLoopTest, UnansweredConnectIsRetriedAfterTheReconnectionWait) {
@@ -154,7 +155,7 @@ TEST_F(ServiceLoopTest, UnansweredConnectIsRetriedAfterTheReconnectionWait) {
     l_connects.push_back(Clock::now());
   }
   // The wait for the answer, then the pause, then the next attempt.
-  expectWithin(intervalsMs(l_connects), l_connectWaitMs + l_reconnectWaitMs,
+  expectWithin(intervalsMs(l_connects), (l_connectWaitMs + l_reconnectWaitMs) * 9 / 10,
                (l_connectWaitMs + l_reconnectWaitMs) * 5 / 4);
 }
 
