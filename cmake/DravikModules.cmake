@@ -3,7 +3,8 @@
 # dravik_test(NAME <target> LABEL <module> SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value>])
 # One GoogleTest executable, its cases registered one by one with CTest under the module's label
 # (ENV: one environment setting for every case).
-# The test main (testsupport/) gives each test process its own lock, temp and log folders.
+# The test main (testsupport/) gives each test process its own lock, temp and log folders, and
+# exits with 77 when every test it ran was skipped, which CTest then reports as skipped.
 # The fuzz build runs only its fuzz targets, and a build without tests (BUILD_TESTING off) none:
 # there a test is defined (so that a module may still set its properties) but neither built by
 # default nor registered, and without GoogleTest.
@@ -32,7 +33,7 @@ function(dravik_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${l_env}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77 ${l_env}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

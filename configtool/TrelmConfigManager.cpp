@@ -1,7 +1,6 @@
 #include "TrelmConfigManager.h"
 
 #include "InstanceLock.h"
-#include "SystemctlRunner.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,9 +27,12 @@ void TrelmConfigManager::setUserIdSource(uid_t (*i_source)()) {
   g_p_userIdSource = i_source ? i_source : geteuid;
 }
 
-bool TrelmConfigManager::isServiceRunning() {
-  std::string l_state;
-  const int l_rc = runSystemctl({"is-active", g_s_serviceUnit}, &l_state);
+void TrelmConfigManager::queryService(SystemctlProcess& o_query) {
+  o_query.start({"is-active", g_s_serviceUnit});
+}
+
+bool TrelmConfigManager::isServiceRunning(const SystemctlProcess& i_query) {
+  const int l_rc = i_query.result();
   if (l_rc < 0) {
     printf("systemctl could not be started (%d)\n", -l_rc);
     return false;
@@ -40,7 +42,7 @@ bool TrelmConfigManager::isServiceRunning() {
     printf("systemctl is-active failed (%d)\n", l_rc);
     return false;
   }
-  return isRunningState(l_state);
+  return isRunningState(i_query.output());
 }
 
 bool TrelmConfigManager::isUserAdministrator() { return g_p_userIdSource() == 0; }
@@ -53,11 +55,10 @@ bool TrelmConfigManager::isServiceLockFilePresent() {
   return true;
 }
 
-void TrelmConfigManager::startService() { runSystemctl({"start", g_s_serviceUnit}, nullptr); }
+void TrelmConfigManager::startService(SystemctlProcess& o_command) {
+  o_command.start({"--no-block", "start", g_s_serviceUnit});
+}
 
-void TrelmConfigManager::stopService() { runSystemctl({"stop", g_s_serviceUnit}, nullptr); }
-
-void TrelmConfigManager::restartService() {
-  stopService();
-  startService();
+void TrelmConfigManager::stopService(SystemctlProcess& o_command) {
+  o_command.start({"--no-block", "stop", g_s_serviceUnit});
 }

@@ -1,7 +1,10 @@
 // The configuration file joined to the control of the systemd unit that runs TrelmService.
+// The service operations start systemctl and return at once: the caller watches the run to its
+// end (SystemctlProcess::finished), so that nothing waits for systemctl or for the unit.
 #pragma once
 
 #include "ConfigManager.h"
+#include "SystemctlRunner.h"
 
 #include <string>
 #include <sys/types.h>
@@ -11,18 +14,20 @@ class TrelmConfigManager : public ConfigManager {
   explicit TrelmConfigManager(const char* i_fileName);
   ~TrelmConfigManager() override;
 
-  // Whether the unit is active, activating or reloading; a stopping, stopped or failed unit,
-  // and a query that cannot be made, count as not running.
-  bool isServiceRunning();
+  // Starts the query of the unit's state into o_query.
+  void queryService(SystemctlProcess& o_query);
+  // Whether a finished query found the unit active, activating or reloading; a stopping,
+  // stopped or failed unit, and a query that could not be made, count as not running.
+  bool isServiceRunning(const SystemctlProcess& i_query);
   // Whether the effective user is root.
   bool isUserAdministrator();
   // Whether the service's lock file in the temporary folder can be opened for reading.
   bool isServiceLockFilePresent();
-  // Run systemctl and wait for it; the status poll shows what became of the unit.
-  void startService();
-  void stopService();
-  // Stop, then start at once.
-  void restartService();
+  // Start and stop of the unit, without waiting for the job (systemctl --no-block); the status
+  // poll shows what became of the unit. A restart is the stop, then, once that command has
+  // finished, the start.
+  void startService(SystemctlProcess& o_command);
+  void stopService(SystemctlProcess& o_command);
 
   // Tests replace the source of the effective user id; null restores geteuid.
   static void setUserIdSource(uid_t (*i_source)());

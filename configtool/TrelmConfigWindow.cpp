@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const g_s_notRoot = "Action allowed only for user root !!";
 const char* const g_s_invalid = "Invalid parameters !!";
 const guint g_u_pollMs = 1000;
 
@@ -37,7 +36,15 @@ TrelmConfigWindow::TrelmConfigWindow()
       m_statusLabel(nullptr),
       m_config(new TrelmConfigManager(config_keys::g_s_fileName)),
       m_serviceRunning(false),
-      m_statusTimer(0) {}
+      m_statusTimer(0),
+      m_watchTimer(0),
+      m_querying(false),
+      m_commanding(false),
+      m_commandsStarted(0),
+      m_queryAfterCommands(0),
+      m_startAfterStop(false),
+      m_restartQueued(false),
+      m_statusAfterCommand(nullptr) {}
 
 TrelmConfigWindow::~TrelmConfigWindow() { delete m_config; }
 
@@ -73,9 +80,11 @@ void TrelmConfigWindow::run(int i_argc, char** i_argv) {
   gtk_widget_show_all(m_window);
   gtk_main();
 
-  // The poll and the handlers hold this object: nothing of the window may outlive it.
+  // The poll, the watch and the handlers hold this object: nothing of the window may outlive it.
   g_source_remove(m_statusTimer);
   m_statusTimer = 0;
+  if (m_watchTimer) g_source_remove(m_watchTimer);
+  m_watchTimer = 0;
   gtk_widget_destroy(m_window);
   m_window = m_trelmAddressEntry = m_xmlPortEntry = m_videoPortEntry = m_samplePortEntry = nullptr;
   m_dmAddressEntry = m_dmPortEntry = m_statusLabel = nullptr;
@@ -94,19 +103,11 @@ void TrelmConfigWindow::showMessage(const char* i_text) {
 
 void TrelmConfigWindow::setStatus(const char* i_text) { gtk_label_set_text(GTK_LABEL(m_statusLabel), i_text); }
 
-int TrelmConfigWindow::onStatusTimer(void* i_self) {
-  TrelmConfigWindow* l_self = windowOf(i_self);
-  if (!l_self) return FALSE;
-  l_self->m_serviceRunning = l_self->m_config->isServiceRunning();
-  l_self->setStatus(l_self->m_serviceRunning ? "<Running>" : "<Stopped>");
-  return TRUE;
-}
-
 void TrelmConfigWindow::onApplyClicked(GtkWidget*, void* i_self) {
   using namespace config_keys;
   TrelmConfigWindow* l_self = windowOf(i_self);
   if (!l_self->m_config->isUserAdministrator()) {
-    l_self->showMessage(g_s_notRoot);
+    l_self->showMessage(g_s_notRootText);
     return;
   }
   int l_port = 0;
@@ -127,43 +128,5 @@ void TrelmConfigWindow::onApplyClicked(GtkWidget*, void* i_self) {
   l_config->setAttribute(g_s_trelmPath, g_s_samplePort, entryText(l_self->m_samplePortEntry));
   l_config->save();
   // The service reads the file only when it starts.
-  l_config->restartService();
-  l_self->setStatus("<Running>");
-}
-
-void TrelmConfigWindow::onStopClicked(GtkWidget*, void* i_self) {
-  TrelmConfigWindow* l_self = windowOf(i_self);
-  if (!l_self->m_serviceRunning) return;
-  if (!l_self->m_config->isUserAdministrator()) {
-    l_self->showMessage(g_s_notRoot);
-    return;
-  }
-  l_self->setStatus("<Stopping>");
-  l_self->m_config->stopService();
-  l_self->setStatus("<Stopped>");
-}
-
-void TrelmConfigWindow::onStartClicked(GtkWidget*, void* i_self) {
-  TrelmConfigWindow* l_self = windowOf(i_self);
-  if (l_self->m_serviceRunning) return;
-  if (!l_self->m_config->isUserAdministrator()) {
-    l_self->showMessage(g_s_notRoot);
-    return;
-  }
-  l_self->m_config->startService();
-  l_self->setStatus("<Running>");
-}
-
-void TrelmConfigWindow::onRestartClicked(GtkWidget* i_widget, void* i_self) {
-  TrelmConfigWindow* l_self = windowOf(i_self);
-  if (!l_self->m_serviceRunning) {
-    onStartClicked(i_widget, i_self);
-    return;
-  }
-  if (!l_self->m_config->isUserAdministrator()) {
-    l_self->showMessage(g_s_notRoot);
-    return;
-  }
-  l_self->m_config->restartService();
-  l_self->setStatus("<Running>");
+  l_self->restart();
 }

@@ -11,6 +11,8 @@
 
 namespace {
 std::string g_s_dir;
+// What CTest reports as skipped (SKIP_RETURN_CODE): every test that ran was skipped.
+const int g_i_allSkipped = 77;
 }
 
 const std::string& dravik_test::processDir() { return g_s_dir; }
@@ -32,7 +34,12 @@ int main(int argc, char** argv) {
   setenv("DRAVIK_REGISTRY", (g_s_dir + "/registry.ini").c_str(), 1);
   testing::InitGoogleTest(&argc, argv);
   const pid_t l_self = getpid();
-  const int l_rc = RUN_ALL_TESTS();
+  int l_rc = RUN_ALL_TESTS();
+  const testing::UnitTest& l_unit = *testing::UnitTest::GetInstance();
+  if (l_rc == 0 && l_unit.test_to_run_count() > 0 &&
+      l_unit.skipped_test_count() == l_unit.test_to_run_count()) {
+    l_rc = g_i_allSkipped;
+  }
   // Forked children that return through here must not remove the parent's folder.
   if (getpid() == l_self && !std::getenv("DRAVIK_KEEP_TEST_DIR")) {
     std::error_code l_ec;

@@ -13,6 +13,8 @@ class FakeSystemctl {
 
   // The text is-active prints (systemctl's own: "active\n", "inactive\n", ...).
   void setState(const std::string& i_state);
+  // Seconds each call takes before it answers (0 by default).
+  void setDelay(int i_seconds);
   // Each call as its arguments in brackets, "[start][trelm.service]"; is-active queries are
   // left out unless asked for.
   std::vector<std::string> calls(bool i_withQueries = false) const;

@@ -131,6 +131,33 @@ TEST_F(InstanceLockTest, PlantedLinkIsNeitherFollowedNorWrittenThrough) {
   EXPECT_EQ(readTextFile(l_target), m_tool.pidText());
 }
 
+TEST_F(InstanceLockTest, PlantedFifoNeitherHoldsTheStartNorStaysInTheWay) {
+  ASSERT_EQ(mkfifo(m_lock.c_str(), 0600), 0);
+  alarm(10);  // a start that waits on the FIFO ends the test here
+  EXPECT_FALSE(isAlreadyRunning());
+  alarm(0);
+  createLockFile();
+  EXPECT_EQ(readTextFile(m_lock), std::to_string(getpid()));
+}
+
+TEST_F(InstanceLockTest, CreateAndWriteFailuresArePrintedApart) {
+  const std::string l_tmp = getenv("TMP");
+  testing::internal::CaptureStdout();
+  setenv("TMP", (l_tmp + "/absent").c_str(), 1);
+  createLockFile();
+  setenv("TMP", l_tmp.c_str(), 1);
+  // The file is made but cannot be put in place: a folder sits at the name.
+  unlink(getLockFilePath().c_str());
+  ASSERT_EQ(mkdir(getLockFilePath().c_str(), 0700), 0);
+  createLockFile();
+  rmdir(getLockFilePath().c_str());
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "=== ERROR error when creating the lock file. \n"
+            "=== Error error when writing the lock file. \n");
+  EXPECT_FALSE(lockExists());
+}
+
 TEST_F(InstanceLockTest, ExecutableDirEndsWithSeparator) {
   std::string l_dir;
   ASSERT_TRUE(getExecutableDir(l_dir));

@@ -31,6 +31,8 @@ class TrelmConfigWindowProbe {
   static GtkWidget* window(TrelmConfigWindow& i_w) { return i_w.m_window; }
   static GtkWidget* statusLabel(TrelmConfigWindow& i_w) { return i_w.m_statusLabel; }
   static bool serviceRunning(TrelmConfigWindow& i_w) { return i_w.m_serviceRunning; }
+  static bool querying(TrelmConfigWindow& i_w) { return i_w.m_querying; }
+  static bool commanding(TrelmConfigWindow& i_w) { return i_w.m_commanding; }
   // The entries in the order of the file's attributes.
   static std::vector<GtkWidget*> entries(TrelmConfigWindow& i_w) {
     return {i_w.m_trelmAddressEntry, i_w.m_xmlPortEntry, i_w.m_videoPortEntry,
@@ -58,6 +60,11 @@ const char* const g_s_names[] = {"Address", "XmlSocketServerPort", "VideoSocketS
                                  "SampleSocketServerPort", "Address", "DMSocketPort"};
 
 uid_t plainUser() { return 1000; }
+
+gboolean countExposes(GtkWidget*, GdkEventExpose*, gpointer io_count) {
+  ++*static_cast<int*>(io_count);
+  return FALSE;
+}
 
 // One X server for the whole process: GTK keeps its first display connection.
 pid_t g_i_xvfb = -1;
@@ -149,6 +156,27 @@ class WindowTest : public testing::Test {
   }
 
   static std::string status(TrelmConfigWindow& i_w) { return gtk_label_get_text(GTK_LABEL(Probe::statusLabel(i_w))); }
+
+  // Runs the main loop until i_done holds, for at most 10 s; whether it came.
+  static bool loopUntil(const std::function<bool()>& i_done) {
+    const gint64 l_end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!i_done()) {
+      if (g_get_monotonic_time() > l_end) return false;
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+    return true;
+  }
+  // A poll of the service's state, to its answer.
+  static void pollNow(TrelmConfigWindow& i_w) {
+    ASSERT_TRUE(loopUntil([&] { return !Probe::querying(i_w); }));  // one already running
+    TrelmConfigWindow::onStatusTimer(&i_w);
+    ASSERT_TRUE(loopUntil([&] { return !Probe::querying(i_w); }));
+  }
+  // The command a button started, to its end.
+  static void finishCommand(TrelmConfigWindow& i_w) {
+    ASSERT_TRUE(loopUntil([&] { return !Probe::commanding(i_w); }));
+  }
   static void setEntry(TrelmConfigWindow& i_w, Field i_field, const std::string& i_text) {
     gtk_entry_set_text(GTK_ENTRY(Probe::entries(i_w)[i_field]), i_text.c_str());
   }
@@ -237,6 +265,8 @@ TEST_F(WindowTest, EntriesShowTheFileAndStatusTheLastPoll) {
     EXPECT_EQ(l_texts, (std::vector<std::string>{"10.1.2.3", "49100", "49110", "49120", "10.9.8.7", ""}));
     EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(Probe::entries(i_w)[TRELM_ADDRESS])), 255);
     EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(Probe::entries(i_w)[DM_PORT])), 7);
+    // The first poll was started before the window was shown.
+    ASSERT_TRUE(loopUntil([&] { return !Probe::querying(i_w); }));
     EXPECT_EQ(status(i_w), "<Running>");
     EXPECT_TRUE(Probe::serviceRunning(i_w));
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Probe::window(i_w))), "Trelm Configuration tool");
@@ -272,8 +302,11 @@ TEST_F(WindowTest, ApplyWritesTheTextsAsTypedAndRestartsTheService) {
     setEntry(i_w, XML_PORT, "4910abc");
     setEntry(i_w, VIDEO_PORT, "0049110x");  // one more than a port entry takes
     setEntry(i_w, DM_PORT, " 4405");
+    ASSERT_TRUE(loopUntil([&] { return !Probe::querying(i_w); }));
     EXPECT_EQ(click(i_w, "Apply Configuration"), "");
-    // Shown at once, whatever the service does; the next poll shows the real state.
+    // Shown once the commands have run, whatever the service does; the next poll shows the
+    // real state.
+    finishCommand(i_w);
     EXPECT_EQ(status(i_w), "<Running>");
     screenshot(i_w, "trelm_config_applied");
     // The buttons follow the last poll, which found the service stopped, not the label.
@@ -288,7 +321,8 @@ TEST_F(WindowTest, ApplyWritesTheTextsAsTypedAndRestartsTheService) {
   const std::string l_file = readTextFile(m_dir + "/dravik-trelm_config.xml");
   EXPECT_NE(l_file.find("<!-- kept -->"), std::string::npos);
   EXPECT_NE(l_file.find("Extra=\"x\""), std::string::npos);
-  EXPECT_EQ(m_fake.calls(), (std::vector<std::string>{"[stop][trelm.service]", "[start][trelm.service]"}));
+  EXPECT_EQ(m_fake.calls(), (std::vector<std::string>{"[--no-block][stop][trelm.service]",
+                                                      "[--no-block][start][trelm.service]"}));
 }
 
 TEST_F(WindowTest, ButtonsActOnTheLastPoll) {
@@ -296,9 +330,10 @@ TEST_F(WindowTest, ButtonsActOnTheLastPoll) {
     const char* m_state;
     const char* m_button;
     std::vector<std::string> m_calls;
-    const char* m_status;  // right after the click
+    const char* m_status;  // once the click's command has run
   };
-  const std::string l_start = "[start][trelm.service]", l_stop = "[stop][trelm.service]";
+  const std::string l_start = "[--no-block][start][trelm.service]";
+  const std::string l_stop = "[--no-block][stop][trelm.service]";
   const Case l_cases[] = {
       {"inactive\n", "Stop", {}, "<Stopped>"},
       {"inactive\n", "Start", {l_start}, "<Running>"},
@@ -311,9 +346,10 @@ TEST_F(WindowTest, ButtonsActOnTheLastPoll) {
   runWindow([&](TrelmConfigWindow& i_w) {
     for (const Case& l_case : l_cases) {
       m_fake.setState(l_case.m_state);
-      TrelmConfigWindow::onStatusTimer(&i_w);
+      pollNow(i_w);
       m_fake.clearCalls();
       EXPECT_EQ(click(i_w, l_case.m_button), "");
+      finishCommand(i_w);
       EXPECT_EQ(m_fake.calls(), l_case.m_calls) << l_case.m_state << l_case.m_button;
       EXPECT_EQ(status(i_w), l_case.m_status) << l_case.m_state << l_case.m_button;
     }
@@ -328,7 +364,7 @@ TEST_F(WindowTest, UserWhoIsNotRootIsRefusedEveryAction) {
     EXPECT_EQ(click(i_w, "Start"), l_notRoot);
     EXPECT_EQ(click(i_w, "Restart"), l_notRoot);
     m_fake.setState("active\n");
-    TrelmConfigWindow::onStatusTimer(&i_w);
+    pollNow(i_w);
     EXPECT_EQ(click(i_w, "Stop"), l_notRoot);
     EXPECT_EQ(click(i_w, "Restart"), l_notRoot);
     // The status still shows.
@@ -346,23 +382,52 @@ TEST_F(WindowTest, MissingFileLeavesEntriesEmptyAndApplyStillRestarts) {
     for (int l_field = TRELM_ADDRESS; l_field <= DM_PORT; ++l_field)
       setEntry(i_w, static_cast<Field>(l_field), l_valid[l_field]);
     EXPECT_EQ(click(i_w, "Apply Configuration"), "");
+    finishCommand(i_w);
   });
   EXPECT_FALSE(std::filesystem::exists(m_dir + "/dravik-trelm_config.xml"));
-  EXPECT_EQ(m_fake.calls(), (std::vector<std::string>{"[stop][trelm.service]", "[start][trelm.service]"}));
+  EXPECT_EQ(m_fake.calls(), (std::vector<std::string>{"[--no-block][stop][trelm.service]",
+                                                      "[--no-block][start][trelm.service]"}));
 }
 
 TEST_F(WindowTest, NothingOfTheWindowOutlivesIt) {
   gpointer l_window = nullptr;
+  TrelmConfigWindow* l_object = nullptr;
+  // Closed while a command still runs: its watch goes with the window.
+  m_fake.setDelay(2);
   runWindow([&](TrelmConfigWindow& i_w) {
+    l_object = &i_w;
     l_window = Probe::window(i_w);
     g_object_add_weak_pointer(G_OBJECT(l_window), &l_window);
+    EXPECT_EQ(click(i_w, "Start"), "");
+    EXPECT_TRUE(Probe::commanding(i_w));
   });
   EXPECT_EQ(l_window, nullptr) << "the window was not destroyed";
-  m_fake.clearCalls();
-  // A poll left behind would run on the deleted window within the next second.
-  const gint64 l_end = g_get_monotonic_time() + 1300 * 1000;
-  while (g_get_monotonic_time() < l_end) g_main_context_iteration(nullptr, FALSE), usleep(10000);
-  EXPECT_TRUE(m_fake.calls(true).empty());
+  // No poll, watch or handler is left that would run on the deleted object.
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, l_object), nullptr);
+}
+
+TEST_F(WindowTest, ACommandThatTakesTwoSecondsNeverHoldsTheWindow) {
+  m_fake.setState("active\n");
+  runWindow([&](TrelmConfigWindow& i_w) {
+    pollNow(i_w);
+    m_fake.setDelay(2);
+    int l_exposed = 0;
+    const gulong l_handler =
+        g_signal_connect(Probe::window(i_w), "expose-event", G_CALLBACK(countExposes), &l_exposed);
+    EXPECT_EQ(click(i_w, "Stop"), "");
+    // The click has returned while systemctl still works, and the window shows it.
+    EXPECT_TRUE(Probe::commanding(i_w));
+    EXPECT_EQ(status(i_w), "<Stopping>");
+    gtk_widget_queue_draw(Probe::window(i_w));
+    EXPECT_TRUE(loopUntil([&] { return l_exposed > 0; }));
+    EXPECT_TRUE(Probe::commanding(i_w)) << "the window was held until the command ended";
+    EXPECT_EQ(status(i_w), "<Stopping>");
+    screenshot(i_w, "trelm_config_stopping");
+    g_signal_handler_disconnect(Probe::window(i_w), l_handler);
+    finishCommand(i_w);
+    EXPECT_EQ(status(i_w), "<Stopped>");
+  });
+  EXPECT_EQ(m_fake.calls(), (std::vector<std::string>{"[--no-block][stop][trelm.service]"}));
 }
 
 }  // namespace

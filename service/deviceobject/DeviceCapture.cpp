@@ -50,6 +50,9 @@ int DeviceObject::startCapture(DeviceCommandRequestStartCapture* i_request) {
   g_i_frameCounter = 0;
   WaitForSingleObject(m_videoMutex, INFINITE);
   memset(&m_frame, 0, sizeof(m_frame));
+  // The end of the previous capture left the event set: a GetFrame of this one waits for
+  // this capture's first frame.
+  ResetEvent(m_frameEvent);
   ReleaseMutex(m_videoMutex);
   releaseCapturedImage();
   m_detectionRunning = false;

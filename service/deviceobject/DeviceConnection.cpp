@@ -37,6 +37,11 @@ void DeviceObject::processConnectionEvent(int i_event) {
   ReleaseMutex(m_cnxEventsMutex);
 }
 
+void DeviceObject::setSerialNumber(const std::string& i_serialNumber) {
+  std::lock_guard<std::mutex> l_lock(m_serialMutex);
+  m_serialNumber = i_serialNumber;
+}
+
 void DeviceObject::waitStartingThread() {
   if (m_startingThread == 0) {
     return;
@@ -49,24 +54,24 @@ void DeviceObject::waitStartingThread() {
 }
 
 void DeviceObject::arrival() {
-  DO_LOG_MAIN("DRVK detected. \n \n");
+  DO_LOG(0, "DRVK detected. \n \n");
   waitStartingThread();
   if (m_deviceState != DEVICE_STATE_NONE) {
     return;
   }
   m_deviceState = DEVICE_STATE_OPENING;
-  m_serialNumber.clear();
+  setSerialNumber(std::string());
   m_startingThread = 1;
   int l_error = BDS_OS_CreateThread(startingProcess_win, 0, this, nullptr);
   if (l_error != 0) {
-    DO_LOG_MAIN("=== ERROR the device opening thread could not start, error = %d \n", l_error);
+    DO_LOG(0, "=== ERROR the device opening thread could not start, error = %d \n", l_error);
     m_deviceState = DEVICE_STATE_NONE;
     m_startingThread = 0;
   }
 }
 
 void DeviceObject::removal() {
-  DO_LOG_MAIN("DRVK disconnected. \n \n");
+  DO_LOG(0, "DRVK disconnected. \n \n");
   waitStartingThread();
   if (m_deviceState <= DEVICE_STATE_OPENING) {
     return;
@@ -75,7 +80,7 @@ void DeviceObject::removal() {
   sendEvent(DEVICE_EVENT_GONE, nullptr);
   stopCaptureThread();
   waitCalibrationThread();
-  m_serialNumber.clear();
+  setSerialNumber(std::string());
   int l_result = BDS_CloseUnpluggedDevice(m_sdkHandle);
   if (l_result != 0) {
     DO_LOG(1, "=== ERROR BDS_CloseUnpluggedDevice, ret = %d sdk handle = %d current state = %d \n",
@@ -103,7 +108,7 @@ void DeviceObject::startingProcess() {
   }
   m_sdkHandle = l_handle;
   m_deviceState = DEVICE_STATE_NONE;
-  m_serialNumber.clear();
+  setSerialNumber(std::string());
   if (l_connected) {
     DO_LOG(1, "DRVK connected after the device opening. \n");
     if (l_result == 0) {
@@ -112,10 +117,11 @@ void DeviceObject::startingProcess() {
       l_result = BDS_GetBiometricDeviceDescriptor(0, &l_descriptor);
       if (l_result == 0) {
         // The text may come without its terminator: never read past the field.
-        m_serialNumber.assign(l_descriptor.m_serialNumber,
-                              strnlen(l_descriptor.m_serialNumber,
-                                      sizeof(l_descriptor.m_serialNumber)));
-        DO_LOG(1, "Serial number of the connected device : %s \n", m_serialNumber.c_str());
+        const std::string l_serial(
+            l_descriptor.m_serialNumber,
+            strnlen(l_descriptor.m_serialNumber, sizeof(l_descriptor.m_serialNumber)));
+        setSerialNumber(l_serial);
+        DO_LOG(1, "Serial number of the connected device : %s \n", l_serial.c_str());
         m_deviceState = DEVICE_STATE_OPENED;
       } else {
         DO_LOG(1, "=== ERROR BDS_GetBiometricDeviceDescriptor, ret = %d \n", l_result);
@@ -125,9 +131,9 @@ void DeviceObject::startingProcess() {
       }
     }
     if (l_result == RC_INVALID_DEVICE_TYPE) {
-      DO_LOG_MAIN("The detected device is not supported !! \n");
+      DO_LOG(0, "The detected device is not supported !! \n");
     } else if (l_result != 0) {
-      DO_LOG_MAIN("Error when opening the device !!   Return = %d \n", l_result);
+      DO_LOG(0, "Error when opening the device !!   Return = %d \n", l_result);
     }
   } else {
     DO_LOG(1, "DRVK disconnected during the device opening. \n");
@@ -150,7 +156,7 @@ void DeviceObject::startingProcess() {
       m_deviceState = DEVICE_STATE_INITIALISED;
       sendEvent(DEVICE_EVENT_READY, nullptr);
     } else {
-      DO_LOG_MAIN("Error when initializing the device !! \n");
+      DO_LOG(0, "Error when initializing the device !! \n");
     }
     m_fingerFiltering = BDS_IsFingerFilteringActivated(m_sdkHandle);
   }

@@ -39,7 +39,8 @@ int DeviceObject::sdkCallback(int, BDS_Image* i_image, BDS_LiveProcessInfo* i_in
     if (l_size > DEVICE_FRAME_BUFFER_SIZE) {
       DO_LOG(1, "=== ERROR Big frame ignored, size = %llu \n",
              static_cast<unsigned long long>(l_size));
-    } else if (i_image->m_imageData != nullptr || l_size == 0) {
+    } else if (l_self->m_frameBuffer != nullptr &&
+               (i_image->m_imageData != nullptr || l_size == 0)) {
       l_self->m_frame = *i_image;
       if (l_size != 0) {
         memcpy(l_self->m_frameBuffer, i_image->m_imageData, l_size);

@@ -22,6 +22,10 @@ DeviceObject::DeviceObject(DeviceObjectEventCallback i_callback, void* i_context
   createWindowsEvent(&m_frameEvent, 0, 1, "DeviceObjectEvent");
   m_device_listener = new DeviceListener(this);
   m_frameBuffer = static_cast<unsigned char*>(malloc(DEVICE_FRAME_BUFFER_SIZE));
+  if (m_frameBuffer == nullptr) {
+    // Captures and samples still work; live frames are not kept, so GetFrame has none.
+    DO_LOG(0, "=== ERROR the live frame buffer could not be allocated \n");
+  }
 }
 
 DeviceObject::~DeviceObject() {

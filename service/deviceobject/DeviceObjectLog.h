@@ -1,4 +1,4 @@
-// The device object's log lines in "Trelm.log"; main events go out at level 0 and again at 1.
+// The device object's log lines in "Trelm.log".
 #pragma once
 
 #include "tessel.h"
@@ -7,12 +7,6 @@
 
 #define DO_LOG(level, ...) \
   printLog(2, "Trelm.log", "Trelm_LogLevel=", __FILE__, __LINE__, __func__, level, __VA_ARGS__)
-
-#define DO_LOG_MAIN(...) \
-  do {                   \
-    DO_LOG(0, __VA_ARGS__); \
-    DO_LOG(1, __VA_ARGS__); \
-  } while (0)
 
 // Waits for another thread's marker field poll at this period.
 constexpr uint32_t DO_POLL_MS = 100;

@@ -159,6 +159,12 @@ BiometricSample* DeviceObject::getFrame() {
     return nullptr;
   }
   WaitForSingleObject(m_videoMutex, INFINITE);
+  if (m_frame.m_imageData == nullptr || m_frame.m_width == 0 || m_frame.m_height == 0) {
+    // No frame of this capture yet: a GetFrame is never answered with an empty view.
+    ReleaseMutex(m_videoMutex);
+    DO_LOG(1, "Get Frame : no live frame of this capture \n");
+    return nullptr;
+  }
   unsigned char* l_record = nullptr;
   int l_length = 0;
   size_t l_size = static_cast<size_t>(m_frame.m_width) * m_frame.m_height;

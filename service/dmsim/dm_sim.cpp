@@ -72,15 +72,31 @@ Peer::Peer(int i_socket) : m_socket(i_socket) {
 }
 
 Peer::~Peer() {
+  {
+    std::lock_guard<std::mutex> l_lock(m_mutex);
+    m_ending = true;
+    m_changed.notify_all();
+  }
   shutdown(m_socket, SHUT_RDWR);
   pthread_join(m_thread, nullptr);
   close(m_socket);
+}
+
+void Peer::stopReading() {
+  const int l_size = 1;  // the system's minimum is taken instead
+  setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &l_size, sizeof(l_size));
+  std::lock_guard<std::mutex> l_lock(m_mutex);
+  m_paused = true;
 }
 
 void* Peer::readProcess_win(void* i_peer) {
   auto* l_peer = static_cast<Peer*>(i_peer);
   char l_chunk[4096];
   for (;;) {
+    {
+      std::unique_lock<std::mutex> l_lock(l_peer->m_mutex);
+      l_peer->m_changed.wait(l_lock, [l_peer] { return !l_peer->m_paused || l_peer->m_ending; });
+    }
     ssize_t l_read = recv(l_peer->m_socket, l_chunk, sizeof(l_chunk), 0);
     std::lock_guard<std::mutex> l_lock(l_peer->m_mutex);
     if (l_read <= 0) {
@@ -172,10 +188,12 @@ std::unique_ptr<Peer> connectTo(int i_port, int i_ms) {
   return nullptr;
 }
 
-Listener::Listener(int i_port) : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+Listener::Listener(int i_port, const std::string& i_address)
+    : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   int l_one = 1;
   setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &l_one, sizeof(l_one));
   sockaddr_in l_address = loopback(i_port);
+  l_address.sin_addr.s_addr = inet_addr(i_address.c_str());
   if (bind(m_socket, reinterpret_cast<sockaddr*>(&l_address), sizeof(l_address)) != 0 ||
       listen(m_socket, 4) != 0) {
     close(m_socket);

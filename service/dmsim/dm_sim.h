@@ -36,6 +36,9 @@ class Peer {
   // True when the service closed the connection within i_ms.
   bool closedWithin(int i_ms);
   size_t pending();
+  // A peer that stops reading for good: after at most one more read nothing is taken in, and
+  // the receive buffer is made as small as the system allows.
+  void stopReading();
 
  private:
   static void* readProcess_win(void* i_peer);
@@ -48,6 +51,8 @@ class Peer {
   std::condition_variable m_changed;
   std::string m_buffer;
   bool m_closed = false;
+  bool m_paused = false;
+  bool m_ending = false;
 };
 
 // Connects to 127.0.0.1:i_port, retrying for up to i_ms while nothing listens.
@@ -56,7 +61,8 @@ std::unique_ptr<Peer> connectTo(int i_port, int i_ms = 5000);
 // The Device Manager's own listening socket, for the service's client.
 class Listener {
  public:
-  explicit Listener(int i_port);
+  // On 127.0.0.1, or on another loopback address of the 127/8 block.
+  explicit Listener(int i_port, const std::string& i_address = "127.0.0.1");
   virtual ~Listener();
   bool ok() const { return m_socket >= 0; }
   std::unique_ptr<Peer> accept(int i_ms = 5000);

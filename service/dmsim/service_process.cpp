@@ -60,11 +60,11 @@ pid_t ServiceProcess::spawn(const std::string& i_output) {
 
 void ServiceProcess::start() { m_pid = spawn(outputPath()); }
 
-int ServiceProcess::stop(int i_waitMs) {
+int ServiceProcess::end(int i_signal, int i_waitMs) {
   if (m_pid <= 0) {
     return -1;
   }
-  kill(m_pid, SIGTERM);
+  kill(m_pid, i_signal);
   int l_status = -1;
   const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_waitMs);
   pid_t l_ended = 0;
@@ -74,7 +74,8 @@ int ServiceProcess::stop(int i_waitMs) {
   }
   if (l_ended == 0) {
     kill(m_pid, SIGKILL);
-    waitpid(m_pid, &l_status, 0);
+    waitpid(m_pid, nullptr, 0);
+    l_status = -1;
   }
   m_pid = -1;
   return l_status;

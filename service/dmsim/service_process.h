@@ -3,6 +3,7 @@
 // ends it. The caller sets the rest of its environment (scanner, scenario, log levels) first.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
@@ -34,9 +35,11 @@ class ServiceProcess {
   pid_t spawn(const std::string& i_output);
   // spawn into "service.out" of the folder; the pid is kept for stop.
   void start();
-  // SIGTERM, then up to i_waitMs for the end (SIGKILL after that); the wait status, -1 when
-  // nothing was running.
-  int stop(int i_waitMs = 15000);
+  // Sends i_signal and waits up to i_waitMs for the end: the wait status, or -1 when nothing was
+  // running or it had to be killed (SIGKILL after the wait).
+  int end(int i_signal, int i_waitMs);
+  // SIGTERM, as the service manager stops the service.
+  int stop(int i_waitMs = 15000) { return end(SIGTERM, i_waitMs); }
   pid_t pid() const { return m_pid; }
   const std::string& dir() const { return m_dir; }
   std::string outputPath() const { return m_dir + "/service.out"; }

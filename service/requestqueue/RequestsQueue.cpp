@@ -38,13 +38,15 @@ bool RequestsQueue::addRequest(XMLObject* i_message) {
   return true;
 }
 
-bool RequestsQueue::addBERRequest(BERRequest* i_request) {
+bool RequestsQueue::addBERRequest(BERRequest* i_request, bool i_frameLimitLifted) {
   if (i_request == nullptr) return false;
   const int l_type = i_request->getRequestCode() == BER_REQUEST_GET_FRAME ? REQUEST_TYPE_GET_FRAME
                                                                           : REQUEST_TYPE_GET_SAMPLE;
   WaitForSingleObject(m_mutex, INFINITE);
   bool l_queued = false;
-  if (l_type != REQUEST_TYPE_GET_FRAME || m_waitingFrames < REQUESTS_QUEUE_MAX_WAITING_FRAMES) {
+  const int l_limit = i_frameLimitLifted ? REQUESTS_QUEUE_CEILING_WAITING_FRAMES
+                                         : REQUESTS_QUEUE_MAX_WAITING_FRAMES;
+  if (l_type != REQUEST_TYPE_GET_FRAME || m_waitingFrames < l_limit) {
     CommandRequest* l_request = new (std::nothrow) CommandRequest(l_type, nullptr, i_request);
     if (l_request != nullptr) {
       append(l_request);

@@ -2,21 +2,16 @@
 
 #include "BDS_OSThread.h"
 #include "SocketLog.h"
+#include "SocketOptions.h"
+#include "SocketSender.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+Socket::Socket() : m_sender(new SocketSender(*this)) {}
 
-Socket::Socket() : m_mutex(CreateMutexWin(0, "SocketMutex")) {}
-
-Socket::~Socket() {
-  std::unique_lock<std::mutex> l_lock(m_asyncMutex);
-  m_asyncDone.wait(l_lock, [this] { return m_asyncCount == 0; });
-  l_lock.unlock();
-  closeWindowsHandle(&m_mutex);
-  m_mutex = nullptr;
-}
+// The sender goes first: it sends through this object.
+Socket::~Socket() { m_sender.reset(); }
 
 // POSIX sockets need no start-up or end; the pair stays so that owners keep one life cycle.
 bool Socket::init() { return true; }
@@ -28,23 +23,6 @@ void Socket::setCallback(SocketReceiveCallback i_callback, void* i_context) {
   m_context = i_context;
 }
 
-int Socket::send(const char* i_data, int i_length) {
-  if (i_data == nullptr || i_length <= 0) return SOCKET_BAD_ARGUMENT;
-  WaitForSingleObject(m_mutex, INFINITE);
-  int l_result = SOCKET_OK;
-  if (m_socket < 0) {
-    l_result = SOCKET_NOT_CONNECTED;
-  } else {
-    ssize_t l_sent;
-    do {
-      l_sent = ::send(m_socket, i_data, size_t(i_length), MSG_NOSIGNAL);
-    } while (l_sent < 0 && errno == EINTR);
-    if (l_sent != i_length) l_result = SOCKET_FAILED;
-  }
-  ReleaseMutex(m_mutex);
-  return l_result;
-}
-
 bool Socket::enterState(int i_state) {
   int l_current = m_state;
   while (l_current != SOCKET_STATE_STOP_ASKED) {
@@ -53,12 +31,28 @@ bool Socket::enterState(int i_state) {
   return false;
 }
 
+void Socket::installDataSocket(int i_socket) {
+  watchPeer(i_socket);
+  std::lock_guard<std::mutex> l_lock(m_socketMutex);
+  m_socket = i_socket;
+  ++m_connection;
+  m_lastReceiveMs = int64_t(GetTickCount64());
+  m_confirmed = false;
+}
+
 void Socket::closeDataSocket() {
-  WaitForSingleObject(m_mutex, INFINITE);
+  {
+    // A send blocked on this connection ends at once.
+    std::lock_guard<std::mutex> l_lock(m_socketMutex);
+    if (m_socket >= 0) shutdown(m_socket, SHUT_RDWR);
+  }
+  std::lock_guard<std::mutex> l_send(m_sendMutex);
+  std::lock_guard<std::mutex> l_lock(m_socketMutex);
   const int l_socket = m_socket.exchange(-1);
   if (l_socket >= 0) ::close(l_socket);
-  ReleaseMutex(m_mutex);
 }
+
+int64_t Socket::quietMs() const { return int64_t(GetTickCount64()) - m_lastReceiveMs; }
 
 bool Socket::startThread(void* (*i_body)(void*)) {
   m_hasThread = BDS_OS_CreateThread(i_body, 0, this, &m_thread) == 0;
@@ -72,3 +66,7 @@ void Socket::stopThread() {
   m_hasThread = false;
   m_state = SOCKET_STATE_STOPPED;
 }
+
+void Socket::addWatched(std::vector<pollfd>&) {}
+
+bool Socket::keepServing() { return true; }

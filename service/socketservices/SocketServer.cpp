@@ -23,7 +23,9 @@ int SocketServer::start() {
   stopServer();
   WaitForSingleObject(m_serverMutex, INFINITE);
   int l_result = SOCKET_FAILED;
-  m_listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Not blocking: the server thread takes in every waiting client at once. The backlog, as
+  // deep as the system allows, holds a burst of connections until the thread sorts them out.
+  m_listenSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const int l_reuse = 1;
   if (m_listenSocket < 0) {
     SOCKET_LOG("=== ERROR SocketServer port = %d : socket creation failed \n", m_port);
@@ -31,7 +33,7 @@ int SocketServer::start() {
     SOCKET_LOG("=== ERROR SocketServer port = %d : setsockopt failed \n", m_port);
   } else if (open(m_listenSocket) != 0) {
     SOCKET_LOG("=== ERROR SocketServer port = %d : bind failed \n", m_port);
-  } else if (listen(m_listenSocket, 1) != 0) {
+  } else if (listen(m_listenSocket, SOMAXCONN) != 0) {
     SOCKET_LOG("=== ERROR SocketServer port = %d : listen failed \n", m_port);
   } else {
     // Set before the thread runs, so that a close right after this start still stops it.
@@ -57,6 +59,7 @@ int SocketServer::close() {
 void SocketServer::stopServer() {
   stopThread();
   closeDataSocket();
+  closeWaiting();
   WaitForSingleObject(m_serverMutex, INFINITE);
   closeListenSocket();
   ReleaseMutex(m_serverMutex);

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int MAX_PENDING_FRAMES = 100;
+// Undecodable input is answered at most once per received chunk: a burst of garbage costs a
+// few answers, not one per byte.
+constexpr int MAX_CODEC_ANSWERS_PER_CHUNK = 1;
 
 struct ChannelTexts {
   const char* m_parseFailure;
@@ -81,6 +84,7 @@ void TrelmManager::receiveBer(bool i_video, const unsigned char* i_data, int i_l
   int l_trashed = 0;
   int l_stacked = 0;
   int l_ignored = 0;
+  int l_codecAnswers = 0;
   int l_offset = 0;
   while (i_data != nullptr && l_offset < i_length) {
     BERObject* l_raw = nullptr;
@@ -96,11 +100,13 @@ void TrelmManager::receiveBer(bool i_video, const unsigned char* i_data, int i_l
     if (!l_ok) {
       TRELM_LOG(1, "%s", l_texts.m_unknown);
       ++l_trashed;
-      if (l_object->getType() == 1) {
+      if (l_object->getType() == 1 && l_codecAnswers++ < MAX_CODEC_ANSWERS_PER_CHUNK) {
         sendBerErrorAnswer(i_video, l_socket, *static_cast<BERResponse*>(l_object.get()));
       }
       continue;
     }
+    // A peer that speaks the protocol keeps the server while it is connected.
+    l_socket->confirmPeer();
     auto* l_request = static_cast<BERRequest*>(l_object.get());
     int l_code = l_request->getRequestCode();
     if (i_video && l_code == BER_REQUEST_GET_FRAME) {
@@ -146,8 +152,11 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
   WaitForSingleObject(m_managerMutex, INFINITE);
   ++m_pendingFrames;
   bool l_queued = false;
-  if (m_pendingFrames <= MAX_PENDING_FRAMES || m_deviceObject->isFingerFilteringRetried()) {
-    l_queued = m_requestsQueue->addBERRequest(l_request.get());
+  // A capture that had to repeat its detection takes every GetFrame; the queue lifts its own
+  // bound for it too.
+  const bool l_retried = m_deviceObject->isFingerFilteringRetried();
+  if (m_pendingFrames <= MAX_PENDING_FRAMES || l_retried) {
+    l_queued = m_requestsQueue->addBERRequest(l_request.get(), l_retried);
   }
   if (l_queued) {
     l_request.release();

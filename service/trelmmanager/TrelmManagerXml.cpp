@@ -68,6 +68,8 @@ void TrelmManager::handleXmlMsg(const char* i_text, int i_length) {
     free(l_answer);
     return;
   }
+  // A peer that speaks the protocol keeps the server while it is connected.
+  m_xmlServer->confirmPeer();
   int l_type = l_message->getType();
   if (const char* l_line = queuedLine(l_type)) {
     TRELM_LOG(1, "%s", l_line);

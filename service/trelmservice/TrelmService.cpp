@@ -20,6 +20,12 @@ int readReconnectWait() {
 }
 
 std::atomic<int> g_i_runState{RUN_STATE_STOPPED};
+// Set from a signal handler, so it must be lock-free; it stays set once the end was asked.
+std::atomic<bool> g_b_stopRequested{false};
+static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the stop request is set from a signal handler");
+
+// The slice of the reconnection pause after which the loop looks at its state again.
+constexpr int WAIT_SLICE_MS = 100;
 std::atomic<int> g_i_reconnectWaitMs{readReconnectWait()};
 
 }  // namespace
@@ -41,7 +47,17 @@ TrelmService::~TrelmService() {
   CloseHandle(m_event);
 }
 
-bool TrelmService::running() const { return g_i_runState == RUN_STATE_RUNNING; }
+void TrelmService::requestStop() { g_b_stopRequested = true; }
+
+bool TrelmService::running() const {
+  return g_i_runState == RUN_STATE_RUNNING && !g_b_stopRequested;
+}
+
+void TrelmService::waitWhileRunning(int i_milliseconds) const {
+  for (int l_left = i_milliseconds; l_left > 0 && running(); l_left -= WAIT_SLICE_MS) {
+    Sleep(static_cast<uint32_t>(l_left < WAIT_SLICE_MS ? l_left : WAIT_SLICE_MS));
+  }
+}
 
 void TrelmService::start() {
   stop();
@@ -79,7 +95,7 @@ void TrelmService::serviceProcess() {
     m_manager->startDevice();
     TRELM_LOG_MAIN("Waiting connection with DM ... \n");
     while (running() && !m_manager->connectToDeviceManager()) {
-      Sleep(static_cast<uint32_t>(g_i_reconnectWaitMs.load()));
+      waitWhileRunning(g_i_reconnectWaitMs);
     }
     if (!running()) {
       break;

@@ -17,6 +17,9 @@ class TrelmService {
   void start();
   void stop();
 
+  // Asks the service loop to end, as stop does, without waiting: safe in a signal handler.
+  static void requestStop();
+
   // Test hook: the pause between two connection attempts, 3000 ms by default; also read once
   // from $DRAVIK_TRELM_RECONNECT_MS. Values outside 1..60000 are ignored.
   static void setReconnectWaitMs(int i_milliseconds);
@@ -25,6 +28,8 @@ class TrelmService {
   static void* serviceProcess_win(void* i_service);
   void serviceProcess();
   bool running() const;
+  // The reconnection pause, cut short by a stop.
+  void waitWhileRunning(int i_milliseconds) const;
 
   TrelmManager* m_manager = nullptr;
   HANDLE m_event = nullptr;

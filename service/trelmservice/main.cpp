@@ -1,5 +1,6 @@
-// TrelmService: serves the scanner to the Device Manager until its process is terminated.
+// TrelmService: serves the scanner to the Device Manager until it is stopped (SIGTERM, SIGINT).
 #include "LockFile.h"
+#include "StopSignals.h"
 #include "TrelmLog.h"
 #include "TrelmService.h"
 
@@ -21,6 +22,9 @@ int main(int /*i_argc*/, char** /*i_argv*/) {
     TRELM_LOG(0, "Trelm is already running.\n \n");
     TRELM_LOG(1, "Trelm is already running.\n");
     return 0;
+  }
+  if (!installStopSignals()) {
+    printf("=== ERROR unable to handle the stop signals. \n");
   }
   TRELM_LOG(0, "Starting Trelm ...\n \n");
   TRELM_LOG(1, "Starting Trelm ...\n");

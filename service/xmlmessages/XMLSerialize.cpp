@@ -42,6 +42,9 @@ bool XMLMessages::serialize(const XMLObject* i_message, char** o_text, int* o_le
     case XML_TYPE_EVENT_REQUEST_CAPTURE_COMPLETE:
       l_written = serializeCaptureCompleteRequest(i_message, &l_buffer, &l_size);
       break;
+    case XML_TYPE_EVENT_REQUEST_DETECTION:
+      l_written = serializeDetectionEventRequest(i_message, &l_buffer, &l_size);
+      break;
     case XML_TYPE_EVENT_REQUEST_USER_FEEDBACK:
       l_written = serializeUserFeedbackEventRequest(i_message, &l_buffer, &l_size);
       break;

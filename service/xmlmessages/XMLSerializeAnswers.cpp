@@ -40,6 +40,18 @@ bool XMLMessages::serializeCaptureCompleteRequest(const XMLObject* i_message,
          l_writer.finish(o_buffer, o_size);
 }
 
+bool XMLMessages::serializeDetectionEventRequest(const XMLObject* i_message,
+                                                 unsigned char** o_buffer, int* o_size) {
+  const auto* l_message = dynamic_cast<const DeviceEventRequestDetection*>(i_message);
+  if (!l_message) return false;
+  XMLWriter l_writer(*this, "XMLMessages::serializeDetectionEventRequest", ROOT_EVENT_REQUEST);
+  const xmlNodePtr l_root = l_writer.root();
+  const xmlNodePtr l_detection = l_writer.addChild(l_root, "Detection");
+  return l_writer.setText(l_root, "requestId", l_message->getRequestId()) &&
+         l_writer.setBool(l_detection, "detected", l_message->getDetected()) &&
+         l_writer.finish(o_buffer, o_size);
+}
+
 bool XMLMessages::serializeUserFeedbackEventRequest(const XMLObject* i_message,
                                                     unsigned char** o_buffer, int* o_size) {
   const auto* l_message = dynamic_cast<const DeviceEventRequestUserFeedback*>(i_message);

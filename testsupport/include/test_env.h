@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,11 @@ namespace dravik_test {
 // The folder this test process owns: lock files, TMP/TEMP/TMPDIR and log files live below it,
 // and $DRAVIK_REGISTRY names "registry.ini" there (absent until a test writes it).
 const std::string& processDir();
+
+// Polls i_condition every millisecond until it holds, for at most i_ms; its last value.
+bool eventually(const std::function<bool()>& i_condition, int i_ms = 5000);
+// The whole text of the file i_name in this process's folder ("" when there is none).
+std::string processFile(const std::string& i_name);
 
 // Runs the test case i_case (a gtest filter) of this program in a new process with this
 // process's environment less the GTEST_ variables and those starting with one of i_drop, plus

@@ -9,7 +9,8 @@
 extern "C" {
 #endif
 
-// 0 on success, else -1 with errno set; the temporary file never stays behind.
+// 0 on success; -1 with errno set when the file cannot be created, -2 with errno set when it
+// was created but not written whole or not put in place. The temporary file never stays behind.
 int BDS_OS_WriteFileWhole(const char* i_path, const void* i_data, size_t i_size, mode_t i_mode);
 
 #ifdef __cplusplus

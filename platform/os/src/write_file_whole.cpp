@@ -42,7 +42,7 @@ extern "C" int BDS_OS_WriteFileWhole(const char* i_path, const void* i_data, siz
   if (!l_ok) {
     unlink(l_temp.c_str());
     errno = l_error;
-    return -1;
+    return -2;
   }
   return 0;
 }

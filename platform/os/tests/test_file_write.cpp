@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,11 +50,29 @@ TEST(WriteFileWhole, ReplacesTheFileAndAPlantedLinkWithoutFollowingIt) {
 TEST(WriteFileWhole, FailuresLeaveNothingBehind) {
   const fs::path l_dir = fs::path(dravik_test::processDir()) / "fail";
   fs::create_directories(l_dir / "target.slp");  // a folder in the way: rename fails
-  EXPECT_EQ(BDS_OS_WriteFileWhole((l_dir / "target.slp").c_str(), "x", 1, 0644), -1);
+  EXPECT_EQ(BDS_OS_WriteFileWhole((l_dir / "target.slp").c_str(), "x", 1, 0644), -2);
   EXPECT_EQ(BDS_OS_WriteFileWhole((l_dir / "absent" / "f").c_str(), "x", 1, 0644), -1);
   EXPECT_EQ(BDS_OS_WriteFileWhole(nullptr, "x", 1, 0644), -1);
   EXPECT_EQ(BDS_OS_WriteFileWhole((l_dir / "f").c_str(), nullptr, 1, 0644), -1);
   EXPECT_EQ(std::distance(fs::directory_iterator(l_dir), fs::directory_iterator()), 1);
+}
+
+TEST(WriteFileWhole, AFileCreatedButNotWrittenWholeIsTheSecondFailure) {
+  const fs::path l_dir = fs::path(dravik_test::processDir()) / "short";
+  fs::create_directories(l_dir);
+  // No byte may be written: the file is made, its write fails.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit l_old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &l_old), 0);
+  rlimit l_none = l_old;
+  l_none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l_none), 0);
+  const int l_result = BDS_OS_WriteFileWhole((l_dir / "f").c_str(), "12345", 5, 0644);
+  const int l_error = errno;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l_old), 0);
+  EXPECT_EQ(l_result, -2);
+  EXPECT_EQ(l_error, EFBIG);
+  EXPECT_TRUE(fs::is_empty(l_dir));
 }
 
 }  // namespace

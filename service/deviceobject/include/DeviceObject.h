@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,11 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   void checkDeviceConnected();
   void stopDevice();
   void processConnectionEvent(int i_event);
-  const std::string& getSerialNumber() const { return m_serialNumber; }
+  // A copy: the opening thread and the plug callbacks rewrite it while others read it.
+  std::string getSerialNumber() const {
+    std::lock_guard<std::mutex> l_lock(m_serialMutex);
+    return m_serialNumber;
+  }
   int getDeviceState() const { return m_deviceState; }
 
   // Capture (request-queue thread). On 0 startCapture owns i_request.
@@ -111,6 +116,7 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   void waitStartingThread();
   void waitCalibrationThread();
   void releaseCapturedImage();
+  void setSerialNumber(const std::string& i_serialNumber);
   void ledsOff();
   void endSignal();
   void stopAcquisition();
@@ -145,6 +151,7 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   std::atomic<int> m_captureMode{0};
   std::atomic<int> m_ledMode{0};
   std::string m_serialNumber;
+  mutable std::mutex m_serialMutex;
   std::string m_calibrationRequestId;
   std::atomic<bool> m_acquisitionStarted{false};
   std::atomic<bool> m_detectionRunning{false};

@@ -1,6 +1,10 @@
 // Start, force and stop of captures, the capture thread's steps and failures, live frames.
 #include "DeviceTestFixture.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -298,6 +302,57 @@ TEST_F(DeviceObjectTest, LiveFramesAreCopiedOnlyWhileACaptureWaits) {
   EXPECT_EQ(l_view.m_position, POSITION_RIGHT_SLAP);
   free(l_frame->getData());
   delete l_frame;
+}
+
+TEST_F(DeviceObjectTest, EachCaptureWaitsForItsOwnFirstFrame) {
+  openDevice();
+  for (int l_capture = 0; l_capture < 2; ++l_capture) {
+    SCOPED_TRACE(l_capture);
+    start(POSITION_RIGHT_SLAP);
+    // The end of the previous capture must not pass for a frame of this one.
+    EXPECT_FALSE(m_object->waitFrame());
+    EXPECT_EQ(m_object->getFrame(), nullptr);
+    live(0, 0);  // a frame without pixels is no frame to answer with
+    EXPECT_EQ(m_object->getFrame(), nullptr);
+    live(40 + l_capture, 30);
+    EXPECT_TRUE(m_object->waitFrame());
+    BiometricSample* l_frame = m_object->getFrame();
+    ASSERT_NE(l_frame, nullptr);
+    IsoView l_view = readIsoView(l_frame->getData(), l_frame->getLength());
+    EXPECT_EQ(l_view.m_width, 40 + l_capture);
+    EXPECT_EQ(l_view.m_height, 30);
+    free(l_frame->getData());
+    delete l_frame;
+    fake::completeDetection(0, 4);
+    waitCaptureEnd();
+  }
+}
+
+TEST_F(DeviceObjectTest, WithoutItsFrameBufferTheObjectKeepsNoFrameButCaptures) {
+  delete m_object;
+  // Room for the small allocations of the object, not for its frame buffer.
+  long l_pages = 0;
+  std::ifstream("/proc/self/statm") >> l_pages;
+  rlimit l_old;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &l_old), 0);
+  rlimit l_tight = l_old;
+  l_tight.rlim_cur = rlim_t(l_pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (1 << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &l_tight), 0);
+  m_object = DeviceObject::createInstance(&DeviceObjectTest::onEvent, static_cast<void*>(this));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &l_old), 0);
+  ASSERT_NE(m_object, nullptr);
+  EXPECT_TRUE(logShows("=== ERROR the live frame buffer could not be allocated"));
+  openDevice();
+  start(POSITION_RIGHT_SLAP);
+  live(40, 30);
+  EXPECT_EQ(m_object->getFrame(), nullptr);
+  fake::completeDetection(0, 4);
+  waitCaptureEnd();
+  BiometricSample* l_sample = m_object->getSample();
+  ASSERT_NE(l_sample, nullptr);
+  EXPECT_TRUE(readIsoView(l_sample->getData(), l_sample->getLength()).m_valid);
+  free(l_sample->getData());
+  delete l_sample;
 }
 
 }  // namespace

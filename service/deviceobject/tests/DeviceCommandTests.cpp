@@ -1,6 +1,7 @@
 // CalibrateDevice, SetLedsState and SetBuzzer.
 #include "DeviceTestFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -101,7 +102,11 @@ TEST_F(DeviceObjectTest, RemovalWaitsForARunningCalibration) {
   m_object->calibrateDevice(&l_request);
   ASSERT_TRUE(waitFor([] { return fake::count("BDS_StartAcq") == 1; }));
   std::thread l_removal([] { fake::fireRemoval(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The removal announces the loss, then waits for the calibration before it closes.
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<int> l_events = eventNumbers();
+    return std::find(l_events.begin(), l_events.end(), DEVICE_EVENT_GONE) != l_events.end();
+  }));
   EXPECT_EQ(fake::count("BDS_CloseUnpluggedDevice"), 0);
   fake::holdCalibration(false);
   l_removal.join();

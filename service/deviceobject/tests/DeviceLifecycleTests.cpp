@@ -1,11 +1,17 @@
 // Opening, announcement, unplug and replug, device stop.
+#include <atomic>
 #include <thread>
 
 #include "DeviceTestFixture.h"
+#include "test_env.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
+
+// Logged by a plug event that finds the opening thread still running.
+const char* const kWaitingForTheOpening =
+    "Starting process is running ... : wait until it is finished.";
 
 TEST_F(DeviceObjectTest, PluggedScannerIsOpenedInitialisedAndAnnounced) {
   openDevice();
@@ -13,6 +19,11 @@ TEST_F(DeviceObjectTest, PluggedScannerIsOpenedInitialisedAndAnnounced) {
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY}));
   ASSERT_EQ(fake::count("BDS_SetParametersForLiveMode"), 1);
   EXPECT_EQ(fake::calls("BDS_SetParametersForLiveMode")[0].m_b, 4);
+  // A line of level 0 is written once, not again at level 1.
+  const std::string l_log = dravik_test::processFile("Trelm.log");
+  const size_t l_first = l_log.find("DRVK detected. ");
+  ASSERT_NE(l_first, std::string::npos);
+  EXPECT_EQ(l_log.find("DRVK detected. ", l_first + 1), std::string::npos);
   // Announced again once the Device Manager is connected.
   m_object->checkDeviceConnected();
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_READY}));
@@ -108,7 +119,7 @@ TEST_F(DeviceObjectTest, SecondArrivalWaitsForTheOpeningAndDoesNotReopen) {
   m_object->startDevice();
   ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_OPENING; }));
   std::thread l_second([] { fake::fireArrival(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitFor([] { return logShows(kWaitingForTheOpening); }));
   fake::holdOpen(false);
   l_second.join();
   EXPECT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
@@ -120,7 +131,7 @@ TEST_F(DeviceObjectTest, RemovalDuringOpeningClosesWhatTheOpeningReached) {
   m_object->startDevice();
   ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_OPENING; }));
   std::thread l_removal([] { fake::fireRemoval(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_TRUE(waitFor([] { return logShows(kWaitingForTheOpening); }));
   fake::holdOpen(false);
   l_removal.join();
   EXPECT_EQ(m_object->getDeviceState(), DEVICE_STATE_NONE);
@@ -186,6 +197,27 @@ TEST_F(DeviceObjectTest, ListenerReadsThePlugStatus) {
     EXPECT_EQ(l_listener.isDeviceConnected(true), l_case.m_strict) << l_case.m_status;
     EXPECT_EQ(l_listener.isDeviceConnected(false), l_case.m_lenient) << l_case.m_status;
   }
+}
+
+TEST_F(DeviceObjectTest, SerialNumberIsReadWhileArrivalsAndRemovalsRewriteIt) {
+  openDevice();
+  const std::string l_serial = m_object->getSerialNumber();
+  std::atomic<bool> l_done{false};
+  std::thread l_reader([&] {
+    // What GetInformation asks for on the queue thread at any moment.
+    while (!l_done) {
+      const std::string l_read = m_object->getSerialNumber();
+      EXPECT_TRUE(l_read.empty() || l_read == l_serial) << l_read.size();
+    }
+  });
+  for (int l_cycle = 0; l_cycle < 50; ++l_cycle) {
+    fake::fireRemoval();
+    fake::fireArrival();
+    ASSERT_TRUE(waitFor([&] { return m_object->getDeviceState() == DEVICE_STATE_INITIALISED; }));
+  }
+  l_done = true;
+  l_reader.join();
+  EXPECT_EQ(m_object->getSerialNumber(), l_serial);
 }
 
 }  // namespace

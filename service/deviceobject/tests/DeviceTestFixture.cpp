@@ -3,10 +3,22 @@
 #include "DeviceCommandResponse.h"
 #include "DeviceEventRequest.h"
 
+#include "test_env.h"
+#include "test_log_level.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+namespace {
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=1\n"));
+}  // namespace
+
+bool logShows(const std::string& i_text) {
+  return dravik_test::processFile("Trelm.log").find(i_text) != std::string::npos;
+}
 
 void DeviceObjectTest::SetUp() {
   fake::reset();
@@ -74,13 +86,7 @@ std::vector<int> DeviceObjectTest::eventNumbers() {
 }
 
 bool DeviceObjectTest::waitFor(const std::function<bool()>& i_condition) {
-  for (int l_try = 0; l_try < 1000; ++l_try) {
-    if (i_condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return i_condition();
+  return dravik_test::eventually(i_condition);
 }
 
 void DeviceObjectTest::openDevice() {

@@ -43,8 +43,9 @@ class DeviceObjectTest : public ::testing::Test {
 
   DeviceObject* m_object = nullptr;
 
- private:
   static void onEvent(int i_event, XMLObject* i_message, void* i_context);
+
+ private:
   std::mutex m_mutex;
   std::vector<RecordedEvent> m_events;
   std::vector<unsigned char> m_pixels;
@@ -59,3 +60,5 @@ struct IsoView {
   size_t m_dataLength;
 };
 IsoView readIsoView(const unsigned char* i_record, int i_length);
+// True when the service log written so far holds i_text (the tests log at level 1).
+bool logShows(const std::string& i_text);

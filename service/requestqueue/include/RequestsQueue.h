@@ -36,8 +36,10 @@ struct RequestHandlers {
 
 enum { REQUEST_TYPE_GET_FRAME = 61, REQUEST_TYPE_GET_SAMPLE = 62 };
 
-// GetFrame requests that may wait at once; more are refused to their caller.
-enum { REQUESTS_QUEUE_MAX_WAITING_FRAMES = 100 };
+// GetFrame requests that may wait at once; more are refused to their caller. Lifted for a
+// capture that repeats its detection, up to a ceiling that keeps a flooding peer's requests
+// from taking the memory.
+enum { REQUESTS_QUEUE_MAX_WAITING_FRAMES = 100, REQUESTS_QUEUE_CEILING_WAITING_FRAMES = 10000 };
 
 enum RequestsQueueState { QUEUE_STATE_RUNNING = 0, QUEUE_STATE_STOP_ASKED = 1, QUEUE_STATE_STOPPED = 2 };
 
@@ -70,8 +72,9 @@ class RequestsQueue {
   // no memory).
   bool addRequest(XMLObject* i_message);
   // Queues a GetFrame (request code 1) or a GetSample (any other code). False, and the caller
-  // keeps the request, when it is null or when REQUESTS_QUEUE_MAX_WAITING_FRAMES GetFrame wait.
-  bool addBERRequest(BERRequest* i_request);
+  // keeps the request, when it is null or when REQUESTS_QUEUE_MAX_WAITING_FRAMES GetFrame wait
+  // (REQUESTS_QUEUE_CEILING_WAITING_FRAMES with i_frameLimitLifted).
+  bool addBERRequest(BERRequest* i_request, bool i_frameLimitLifted = false);
   // Destroys every waiting request with its message; no answer is sent for them.
   void clean();
 

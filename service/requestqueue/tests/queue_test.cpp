@@ -208,6 +208,18 @@ TEST_F(QueueTest, AtMostAHundredGetFrameRequestsWait) {
     ASSERT_TRUE(m_queue->addBERRequest(new TestBerRequest(BER_REQUEST_GET_FRAME)));
 }
 
+TEST_F(QueueTest, LiftedFrameLimitQueuesUpToItsCeiling) {
+  for (int l_frame = 0; l_frame < REQUESTS_QUEUE_MAX_WAITING_FRAMES; ++l_frame)
+    ASSERT_TRUE(m_queue->addBERRequest(new TestBerRequest(BER_REQUEST_GET_FRAME)));
+  TestBerRequest l_refused(BER_REQUEST_GET_FRAME);
+  EXPECT_FALSE(m_queue->addBERRequest(&l_refused));
+  for (int l_frame = REQUESTS_QUEUE_MAX_WAITING_FRAMES;
+       l_frame < REQUESTS_QUEUE_CEILING_WAITING_FRAMES; ++l_frame)
+    ASSERT_TRUE(m_queue->addBERRequest(new TestBerRequest(BER_REQUEST_GET_FRAME), true));
+  EXPECT_FALSE(m_queue->addBERRequest(&l_refused, true));
+  EXPECT_EQ(m_queue->waitingCount(), REQUESTS_QUEUE_CEILING_WAITING_FRAMES);
+}
+
 TEST_F(QueueTest, StopKeepsWaitingRequestsAndTheQueueDestroysThem) {
   ASSERT_TRUE(m_queue->start());
   m_queue->stop();

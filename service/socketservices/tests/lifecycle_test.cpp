@@ -74,13 +74,6 @@ TEST_F(SocketLifecycle, MalformedAddressesAndPortsFailWithoutRetrying) {
   EXPECT_EQ(l_client.connect("127.0.0.1", 0), SOCKET_FAILED);
 }
 
-std::string logText() {
-  std::ifstream l_in(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_text;
-  l_text << l_in.rdbuf();
-  return l_text.str();
-}
-
 size_t countOf(const std::string& i_text, const std::string& i_part) {
   size_t l_count = 0;
   for (size_t l_at = i_text.find(i_part); l_at != std::string::npos; l_at = i_text.find(i_part, l_at + 1))
@@ -89,11 +82,6 @@ size_t countOf(const std::string& i_text, const std::string& i_part) {
 }
 
 TEST_F(SocketLifecycle, PortInUseFailsAfter24BindAttempts) {
-  const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-  std::ofstream(l_config) << "Trelm_LogLevel=1\n";
-  setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-  tesselReloadConfig();
-
   int l_port = 0;
   const int l_holder = rawListen(l_port);
   ASSERT_GE(l_holder, 0);
@@ -102,7 +90,7 @@ TEST_F(SocketLifecycle, PortInUseFailsAfter24BindAttempts) {
   EXPECT_EQ(l_server.getState(), SOCKET_STATE_STOPPED);
   const std::string l_failure = "SocketServer port = " + std::to_string(l_port) +
                                 " : Failure when opening the sockect server, waiting for a new attempt ... \n";
-  EXPECT_EQ(countOf(logText(), l_failure), 24u);
+  EXPECT_EQ(countOf(dravik_test::processFile("Trelm.log"), l_failure), 24u);
   close(l_holder);
   // Once the port is free the same server starts.
   EXPECT_EQ(l_server.start(), SOCKET_OK);
@@ -129,7 +117,7 @@ TEST_F(ClientTest, ExchangesWithTheServerBothWays) {
   EXPECT_EQ(m_client.send("request", 7), SOCKET_OK);
   ASSERT_TRUE(m_serverReceived.waitForLength(7));
   EXPECT_EQ(m_serverReceived.text(), "request");
-  ASSERT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
   EXPECT_EQ(m_server.send("answer", 6), SOCKET_OK);
   ASSERT_TRUE(m_clientReceived.waitForLength(6));
   EXPECT_EQ(m_clientReceived.text(), "answer");
@@ -137,9 +125,9 @@ TEST_F(ClientTest, ExchangesWithTheServerBothWays) {
 
 TEST_F(ClientTest, PeerClosingEndsTheThreadAndSendsFailUntilReconnected) {
   ASSERT_EQ(m_client.connect("127.0.0.1", m_server.getBoundPort()), SOCKET_OK);
-  ASSERT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
   m_server.close();
-  ASSERT_TRUE(eventually([&] { return m_client.getState() == SOCKET_STATE_STOPPED; }));
+  ASSERT_TRUE(dravik_test::eventually([&] { return m_client.getState() == SOCKET_STATE_STOPPED; }));
   EXPECT_EQ(m_client.send("x", 1), SOCKET_NOT_CONNECTED);
   EXPECT_EQ(m_client.send("x", 1), SOCKET_NOT_CONNECTED);
 

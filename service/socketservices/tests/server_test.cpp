@@ -3,13 +3,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "SocketServer.h"
 #include "socket_test_support.h"
+#include "test_env.h"
 
 namespace {
 
@@ -19,6 +18,8 @@ class ServerTest : public ::testing::Test {
     Socket::setPollTimeoutMs(20);
     Socket::setBindRetryWaitMs(1);
     m_server.setCallback(Recorder::onReceive, &m_received);
+    // As an owner that recognises every message: a served client keeps the server.
+    m_received.confirmOn(&m_server);
     ASSERT_EQ(m_server.start(), SOCKET_OK);
     m_port = m_server.getBoundPort();
     ASSERT_GT(m_port, 0);
@@ -28,7 +29,7 @@ class ServerTest : public ::testing::Test {
   int connectAccepted() {
     const int l_socket = rawConnect(m_port);
     EXPECT_GE(l_socket, 0);
-    EXPECT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+    EXPECT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
     return l_socket;
   }
 
@@ -54,12 +55,15 @@ TEST_F(ServerTest, LargeMessageArrivesInTerminatedChunksOfAtMost1024Bytes) {
 TEST_F(ServerTest, PiecesArriveInOrder) {
   const int l_client = connectAccepted();
   const std::string l_pieces[] = {"<Device", "Command", "Request/>"};
+  std::string l_sent;
   for (const auto& l_piece : l_pieces) {
     ASSERT_TRUE(rawSendAll(l_client, l_piece));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    l_sent += l_piece;
+    // Each piece is taken in before the next one goes.
+    ASSERT_TRUE(m_received.waitForLength(l_sent.size()));
   }
-  ASSERT_TRUE(m_received.waitForLength(23));
   EXPECT_EQ(m_received.text(), "<DeviceCommandRequest/>");
+  EXPECT_EQ(m_received.chunks().size(), 3u);
   close(l_client);
 }
 
@@ -76,7 +80,7 @@ TEST_F(ServerTest, ServesClientsInTurnAfterEachCloses) {
     EXPECT_EQ(rawReceive(l_socket, l_text.size()), l_text);
     close(l_socket);
     // The server drops the closed connection and waits for the next client.
-    ASSERT_TRUE(eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
+    ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
     EXPECT_EQ(m_server.send("x", 1), SOCKET_NOT_CONNECTED);
   }
   EXPECT_EQ(m_received.text(), l_expected);
@@ -84,17 +88,20 @@ TEST_F(ServerTest, ServesClientsInTurnAfterEachCloses) {
 
 TEST_F(ServerTest, SecondClientIsServedOnlyAfterTheFirstLeaves) {
   const int l_first = connectAccepted();
+  ASSERT_TRUE(rawSendAll(l_first, "first"));
+  ASSERT_TRUE(m_received.waitForLength(5));
   const int l_second = rawConnect(m_port);
   ASSERT_GE(l_second, 0);
   ASSERT_TRUE(rawSendAll(l_second, "second"));
-  ASSERT_TRUE(rawSendAll(l_first, "first"));
-  ASSERT_TRUE(m_received.waitForLength(5));
-  // The second client's bytes wait in the backlog while the first is served.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(m_received.text(), "first");
+  ASSERT_TRUE(dravik_test::eventually([] { return dravik_test::processFile("Trelm.log").find("a client waits while another is served") !=
+                                     std::string::npos; }));
+  // The first client is still the one served: its next bytes come in, the second's wait.
+  ASSERT_TRUE(rawSendAll(l_first, "more"));
+  ASSERT_TRUE(m_received.waitForLength(9));
+  EXPECT_EQ(m_received.text(), "firstmore");
   close(l_first);
-  ASSERT_TRUE(m_received.waitForLength(11));
-  EXPECT_EQ(m_received.text(), "firstsecond");
+  ASSERT_TRUE(m_received.waitForLength(15));
+  EXPECT_EQ(m_received.text(), "firstmoresecond");
   close(l_second);
 }
 

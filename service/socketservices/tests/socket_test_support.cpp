@@ -1,13 +1,30 @@
 #include "socket_test_support.h"
 
+#include "Socket.h"
+
+#include "test_env.h"
+#include "test_log_level.h"
+
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+namespace {
+// The socket log, for the tests that look for its lines.
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=1\n"));
+}  // namespace
 
 void Recorder::onReceive(char* i_data, int i_length, void* i_context) {
   Recorder* l_self = static_cast<Recorder*>(i_context);
@@ -15,6 +32,7 @@ void Recorder::onReceive(char* i_data, int i_length, void* i_context) {
   l_self->m_chunks.emplace_back(i_data, size_t(i_length));
   l_self->m_text.append(i_data, size_t(i_length));
   if (i_data[i_length] != 0) l_self->m_allTerminated = false;
+  if (l_self->m_confirm) l_self->m_confirm->confirmPeer();
   l_self->m_changed.notify_all();
 }
 
@@ -36,14 +54,6 @@ bool Recorder::waitForLength(size_t i_length) {
 bool Recorder::allTerminated() {
   std::lock_guard<std::mutex> l_lock(m_mutex);
   return m_allTerminated;
-}
-
-bool eventually(const std::function<bool()>& i_condition) {
-  for (int l_pass = 0; l_pass < 5000; ++l_pass) {
-    if (i_condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return i_condition();
 }
 
 namespace {
@@ -111,4 +121,51 @@ bool rawPeerClosed(int i_socket) {
     if (recv(i_socket, &l_byte, 1, 0) <= 0) return true;
   }
   return false;
+}
+
+int rawConnectNarrow(int i_port) {
+  const int l_socket = socket(AF_INET, SOCK_STREAM, 0);
+  const int l_size = 1;  // the system's minimum is taken instead
+  setsockopt(l_socket, SOL_SOCKET, SO_RCVBUF, &l_size, sizeof l_size);
+  const sockaddr_in l_address = loopback(i_port);
+  if (connect(l_socket, reinterpret_cast<const sockaddr*>(&l_address), sizeof l_address) != 0) {
+    close(l_socket);
+    return -1;
+  }
+  return l_socket;
+}
+
+bool rawVanish(int i_socket) {
+  // A socket in repair mode goes away without sending anything.
+  const int l_on = 1;
+  if (setsockopt(i_socket, IPPROTO_TCP, TCP_REPAIR, &l_on, sizeof l_on) != 0) return false;
+  close(i_socket);
+  return true;
+}
+
+std::vector<int> rawStorm(int i_port, int i_clients) {
+  std::vector<int> l_idle;
+  for (int l_client = 0; l_client < i_clients; ++l_client) {
+    const int l_socket = rawConnect(i_port);
+    if (l_socket < 0) continue;
+    if (l_client % 20 == 0) {
+      l_idle.push_back(l_socket);
+      continue;
+    }
+    if (l_client % 2 == 0) {
+      const linger l_reset{1, 0};
+      setsockopt(l_socket, SOL_SOCKET, SO_LINGER, &l_reset, sizeof l_reset);
+    }
+    close(l_socket);
+  }
+  return l_idle;
+}
+
+int threadCount() {
+  int l_count = 0;
+  if (DIR* l_tasks = opendir("/proc/self/task")) {
+    while (const dirent* l_entry = readdir(l_tasks)) l_count += l_entry->d_name[0] != '.';
+    closedir(l_tasks);
+  }
+  return l_count;
 }

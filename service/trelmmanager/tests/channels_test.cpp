@@ -10,23 +10,21 @@ const std::string kStart = "<StartCapture biometricPosition=\"RightSlap\" allowM
 
 class ChannelTest : public ManagerFixture {
  protected:
-  void startCapture() {
-    createManager();
-    announce();
-    m_xml->send(dmsim::command(dmsim::newId(), kStart));
-    m_xml->nextXml();
-    m_video = dmsim::connectTo(m_videoPort);
-    ASSERT_TRUE(m_video != nullptr);
+  // Sends i_batches batches of 20 GetFrame requests, each taken in before the next is sent.
+  void sendGetFrames(int i_batches) {
+    const int l_before = m_manager->getPendingFrames();
+    // A batch of 20 stays within one receive chunk.
+    for (int l_batch = 1; l_batch <= i_batches; ++l_batch) {
+      dmsim::Bytes l_chunk;
+      for (int l_i = 0; l_i < 20; ++l_i) {
+        dmsim::Bytes l_request = dmsim::berRequest(1, dmsim::newId());
+        l_chunk.insert(l_chunk.end(), l_request.begin(), l_request.end());
+      }
+      m_video->send(l_chunk);
+      ASSERT_TRUE(
+          eventually([&] { return m_manager->getPendingFrames() == l_before + 20 * l_batch; }));
+    }
   }
-  void completeCapture() {
-    fakeEmit(2, nullptr);
-    m_xml->nextXml();
-    m_sample = dmsim::connectTo(m_samplePort);
-    ASSERT_TRUE(m_sample != nullptr);
-  }
-
-  std::unique_ptr<dmsim::Peer> m_video;
-  std::unique_ptr<dmsim::Peer> m_sample;
 };
 
 TEST_F(ChannelTest, GetFrameIsAnsweredWithTheFrameRecord) {
@@ -126,16 +124,7 @@ TEST_F(ChannelTest, TheHundredAndFirstWaitingGetFrameIsRefused) {
   startCapture();
   // The queue is stopped so that every request keeps waiting.
   m_manager->stopQueue();
-  // Batches of 20 stay within one receive chunk; each is taken in before the next is sent.
-  for (int l_batch = 1; l_batch <= 5; ++l_batch) {
-    dmsim::Bytes l_chunk;
-    for (int l_i = 0; l_i < 20; ++l_i) {
-      dmsim::Bytes l_request = dmsim::berRequest(1, dmsim::newId());
-      l_chunk.insert(l_chunk.end(), l_request.begin(), l_request.end());
-    }
-    m_video->send(l_chunk);
-    ASSERT_TRUE(eventually([&] { return m_manager->getPendingFrames() == 20 * l_batch; }));
-  }
+  sendGetFrames(5);
   EXPECT_TRUE(m_video->silentFor(50));
   std::string l_last = dmsim::newId();
   m_video->send(dmsim::berRequest(1, l_last));
@@ -151,6 +140,22 @@ TEST_F(ChannelTest, TheHundredAndFirstWaitingGetFrameIsRefused) {
   m_xml->send(dmsim::command(dmsim::newId(), kStart));
   m_xml->nextXml();
   EXPECT_EQ(m_manager->getPendingFrames(), 0);
+}
+
+TEST_F(ChannelTest, AfterAFingerFilteringRetryEveryGetFrameIsQueued) {
+  fakeDevice().m_fingerFilteringRetried = true;
+  startCapture();
+  m_manager->stopQueue();
+  sendGetFrames(6);
+  EXPECT_TRUE(m_video->silentFor(50));
+  EXPECT_EQ(m_manager->getPendingFrames(), 120);
+  ASSERT_TRUE(m_manager->startQueue());
+  for (int l_answer = 0; l_answer < 120; ++l_answer) {
+    Answer l_frame = readAnswer(m_video->nextDer());
+    ASSERT_TRUE(l_frame.m_ok) << l_answer;
+    EXPECT_EQ(l_frame.m_return, 1);
+  }
+  EXPECT_TRUE(eventually([this] { return m_manager->getPendingFrames() == 0; }));
 }
 
 }  // namespace

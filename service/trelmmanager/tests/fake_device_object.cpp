@@ -44,6 +44,7 @@ int DeviceObject::startCapture(DeviceCommandRequestStartCapture* i_request) {
   }
   delete m_captureRequest.exchange(i_request);
   m_captureThread = 1;
+  m_fingerFilteringRetried = g_p_fake->m_fingerFilteringRetried.load();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "Socket.h"
 #include "tessel.h"
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,37 +15,14 @@
 #include <thread>
 
 namespace {
-
-class LogEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    const std::string l_config = dravik_test::processDir() + "/tessel.ini";
-    std::ofstream(l_config) << "Trelm_LogLevel=3\n";
-    setenv("TESSEL_CONFIG", l_config.c_str(), 1);
-    tesselReloadConfig();
-  }
-};
-const testing::Environment* const g_environment =
-    testing::AddGlobalTestEnvironment(new LogEnvironment);
-
+const testing::Environment* const g_logLevels =
+    testing::AddGlobalTestEnvironment(new dravik_test::LogLevels("Trelm_LogLevel=3\n"));
 }  // namespace
 
-std::string logText() {
-  std::ifstream l_file(dravik_test::processDir() + "/Trelm.log");
-  std::stringstream l_text;
-  l_text << l_file.rdbuf();
-  return l_text.str();
-}
+std::string logText() { return dravik_test::processFile("Trelm.log"); }
 
 bool eventually(const std::function<bool()>& i_condition) {
-  auto l_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!i_condition()) {
-    if (std::chrono::steady_clock::now() > l_deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return dravik_test::eventually(i_condition);
 }
 
 void ManagerFixture::SetUp() {
@@ -71,6 +49,8 @@ void ManagerFixture::SetUp() {
 }
 
 void ManagerFixture::TearDown() {
+  m_sample.reset();
+  m_video.reset();
   m_xml.reset();
   m_dm.reset();
   if (m_manager) {
@@ -129,4 +109,21 @@ std::string ManagerFixture::ask(const std::string& i_body, std::string* o_id) {
   std::string l_answer = m_xml->nextXml();
   EXPECT_EQ(dmsim::attribute(l_answer, "requestId"), l_id) << l_answer;
   return l_answer;
+}
+
+void ManagerFixture::startCapture() {
+  createManager();
+  announce();
+  m_xml->send(dmsim::command(
+      dmsim::newId(), "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
+  m_xml->nextXml();
+  m_video = dmsim::connectTo(m_videoPort);
+  ASSERT_TRUE(m_video != nullptr);
+}
+
+void ManagerFixture::completeCapture() {
+  fakeEmit(2, nullptr);
+  m_xml->nextXml();
+  m_sample = dmsim::connectTo(m_samplePort);
+  ASSERT_TRUE(m_sample != nullptr);
 }

@@ -34,6 +34,10 @@ class ManagerFixture : public testing::Test {
   void announce();
   // Sends a command and returns the service's next XML message on the command connection.
   std::string ask(const std::string& i_body, std::string* o_id = nullptr);
+  // A new manager announced, a capture started: the video connection is m_video.
+  void startCapture();
+  // The capture completes: the sample connection is m_sample.
+  void completeCapture();
 
   int m_xmlPort = 0;
   int m_videoPort = 0;
@@ -43,5 +47,7 @@ class ManagerFixture : public testing::Test {
   std::unique_ptr<TrelmManager> m_manager;
   std::unique_ptr<dmsim::Peer> m_dm;
   std::unique_ptr<dmsim::Peer> m_xml;
+  std::unique_ptr<dmsim::Peer> m_video;
+  std::unique_ptr<dmsim::Peer> m_sample;
   std::string m_arrival;
 };

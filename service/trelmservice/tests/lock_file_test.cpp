@@ -3,6 +3,7 @@
 #include "LockFile.h"
 
 #include "test_env.h"
+#include "test_log_level.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,36 @@ TEST(LockFile, PlantedLinkIsNeitherFollowedNorWrittenThrough) {
   struct stat l_stat;
   ASSERT_EQ(lstat(getLockFilePath().c_str(), &l_stat), 0);
   EXPECT_TRUE(S_ISREG(l_stat.st_mode));
+}
+
+TEST(LockFile, PlantedFifoNeitherHoldsTheStartNorStaysInTheWay) {
+  unlink(getLockFilePath().c_str());
+  ASSERT_EQ(mkfifo(getLockFilePath().c_str(), 0600), 0);
+  alarm(10);  // a start that waits on the FIFO ends the test here
+  EXPECT_FALSE(isAlreadyRunning());
+  alarm(0);
+  createLockFile();
+  EXPECT_EQ(readFile(getLockFilePath()), std::to_string(getpid()));
+}
+
+TEST(LockFile, CreateAndWriteFailuresAreLoggedApart) {
+  dravik_test::setLogLevels("Trelm_LogLevel=1\n");
+  const std::string l_tmp = getenv("TMP");
+  setenv("TMP", (l_tmp + "/absent").c_str(), 1);
+  createLockFile();
+  setenv("TMP", l_tmp.c_str(), 1);
+  // The file is made but cannot be put in place: a folder sits at the name.
+  unlink(getLockFilePath().c_str());
+  ASSERT_EQ(mkdir(getLockFilePath().c_str(), 0700), 0);
+  createLockFile();
+  rmdir(getLockFilePath().c_str());
+  const std::string l_log = readFile(dravik_test::processDir() + "/Trelm.log");
+  const size_t l_creating = l_log.find("=== ERROR error when creating the lock file. \n");
+  const size_t l_writing = l_log.find("=== ERROR error when writting the lock file. \n");
+  ASSERT_NE(l_creating, std::string::npos) << l_log;
+  ASSERT_NE(l_writing, std::string::npos) << l_log;
+  EXPECT_LT(l_creating, l_writing);
+  EXPECT_FALSE(exists(getLockFilePath()));
 }
 
 TEST(ExecutableDir, IsThisProgramsFolderWithASlash) {

@@ -2,11 +2,13 @@
 // Arrival, a detected capture with live frames, the sample as a finger image record.
 #include "dm_sim.h"
 #include "service_process.h"
+#include "service_test_env.h"
 
 #include "test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -16,28 +18,9 @@
 namespace {
 
 using dmsim::attribute;
-
-// The service's folder as this test runs it: a looping four-finger scenario, detailed logs
-// and short waits.
-void prepareService(const std::string& i_dir) {
-  std::ofstream(i_dir + "/scenario.txt")
-      << "[scanner]\nserial = DRV100-E2E\nsensor = 0x80\nfps = 20\n"
-         "scene = empty 12\nscene = fingers 4 40\nloop = 1\n";
-  std::ofstream(i_dir + "/tessel.ini") << "Trelm_LogLevel=1\nSDK_LogLevel=1\n";
-  setenv("TESSEL_CONFIG", (i_dir + "/tessel.ini").c_str(), 1);
-  setenv("DRAVIK_USB", "emulated", 1);
-  setenv("DRAVIK_EMULATOR", (i_dir + "/scenario.txt").c_str(), 1);
-  setenv("DRAVIK_TRELM_RECONNECT_MS", "100", 1);
-  setenv("DRAVIK_SOCKET_POLL_MS", "20", 1);
-  setenv("DRAVIK_SOCKET_BIND_WAIT_MS", "50", 1);
-}
-
-std::string readFile(const std::string& i_path) {
-  std::ifstream l_file(i_path);
-  std::stringstream l_text;
-  l_text << l_file.rdbuf();
-  return l_text.str();
-}
+using service_test::lastLine;
+using service_test::prepareService;
+using service_test::readFile;
 
 // Bytes 8 to 13 of a finger image record: its whole length, big-endian.
 uint64_t recordLength(const dmsim::Bytes& i_record) {
@@ -202,7 +185,12 @@ TEST(TrelmServiceProgram, CapturesOnTheEmulatedScannerForTheDeviceManager) {
   ASSERT_TRUE(l_dm != nullptr);
   l_connect = l_dm->nextXml(10000);
   EXPECT_NE(l_connect.find("<Connect"), std::string::npos) << l_connect;
-  l_service.stop();
+
+  // The service manager's stop: the loop ends, the scanner is closed, the lock file removed.
+  l_status = l_service.end(SIGTERM, 30000);
+  EXPECT_TRUE(WIFEXITED(l_status) && WEXITSTATUS(l_status) == 0) << l_status;
+  EXPECT_FALSE(std::ifstream(service_test::lockPath()).good());
+  EXPECT_NE(lastLine(readFile(service_test::logPath())).find("Exit Trelm."), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,18 @@ class DeviceEventRequestCaptureComplete : public XMLObject {
   std::string m_sampleURI;
 };
 
+// Written only: the service never raises it, since the scanner offers no detection events.
+class DeviceEventRequestDetection : public XMLObject {
+ public:
+  DeviceEventRequestDetection() : XMLObject(XML_TYPE_EVENT_REQUEST_DETECTION) {}
+
+  bool getDetected() const { return m_detected; }
+  void setDetected(bool i_value) { m_detected = i_value; }
+
+ private:
+  bool m_detected = false;
+};
+
 class DeviceEventRequestUserFeedback : public XMLObject {
  public:
   DeviceEventRequestUserFeedback() : XMLObject(XML_TYPE_EVENT_REQUEST_USER_FEEDBACK) {}

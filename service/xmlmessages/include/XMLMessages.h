@@ -101,6 +101,8 @@ class XMLMessages {
                                       int* o_size);
   bool serializeCaptureCompleteRequest(const XMLObject* i_message, unsigned char** o_buffer,
                                        int* o_size);
+  bool serializeDetectionEventRequest(const XMLObject* i_message, unsigned char** o_buffer,
+                                      int* o_size);
   bool serializeUserFeedbackEventRequest(const XMLObject* i_message, unsigned char** o_buffer,
                                          int* o_size);
   bool serializeQualityEventRequest(const XMLObject* i_message, unsigned char** o_buffer,

@@ -183,6 +183,19 @@ const WriteCase kWrites[] = {
      "DeviceEventRequest",
      "<DeviceEventRequest requestId=\"" + kId +
          "\"><CaptureComplete sampleURI=\"127.0.0.1:9002\"/></DeviceEventRequest>"},
+    {"DetectionDetected",
+     [] {
+       auto* l_m = new DeviceEventRequestDetection();
+       l_m->setDetected(true);
+       return withId(l_m);
+     },
+     "DeviceEventRequest",
+     "<DeviceEventRequest requestId=\"" + kId +
+         "\"><Detection detected=\"true\"/></DeviceEventRequest>"},
+    {"DetectionNotDetected", [] { return withId(new DeviceEventRequestDetection()); },
+     "DeviceEventRequest",
+     "<DeviceEventRequest requestId=\"" + kId +
+         "\"><Detection detected=\"false\"/></DeviceEventRequest>"},
     {"UserFeedback",
      [] {
        auto* l_m = new DeviceEventRequestUserFeedback();
@@ -293,6 +306,14 @@ const RefusalCase kRefusals[] = {
        return withId(l_m);
      },
      "=== ERROR serializeDeviceCommandResponse : DeviceCommandResponse message not validated "
+     "(complete description)"},
+    {"DetectionWithMalformedId",
+     [] {
+       auto* l_m = new DeviceEventRequestDetection();
+       l_m->setRequestId("not-a-uuid");
+       return std::unique_ptr<XMLObject>(l_m);
+     },
+     "=== ERROR serializeDetectionEventRequest : DeviceEventRequest message not validated "
      "(complete description)"},
     {"FeedbackWithUnknownAction",
      [] {
