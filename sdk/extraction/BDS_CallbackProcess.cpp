@@ -5,9 +5,9 @@
 #include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "BDS_PendingServices.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKImage.h"
+#include "BDS_SDKLeds.h"
 
 std::atomic<int> g_i_directImageReady{0};
 

@@ -31,7 +31,9 @@ class EmulatedManufacturing : public testing::Test {
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
+    // A bench scanner carries the tool sensor: it opens without the exploitation calibration,
+    // which a block without its black image could not pass.
+    l_config.m_sensorId = SI_SLAP_TOOL;
     l_config.m_framesPerSecond = 30;
     m_scanner = dravik_emulator::plugScanner(l_config);
     open();
