@@ -404,6 +404,32 @@ TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
   g_b_signatureCompletes = false;
 }
 
+// A getter's time-out counts from its call: when the scanner answers its mode change only once
+// the time-out has passed, the getter waits no longer and returns within the exchange that
+// brings it back to live mode.
+TEST_F(Getters, TimeOutCountsFromTheCall) {
+  open(SI_SLAP);
+  const unsigned l_timeoutMs = 1000;
+  std::atomic<bool> l_answer{false};
+  fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
+    if (i_frame[0] == 0x32 && i_frame[2] == 3) waitFor([&] { return l_answer.load(); }, 10000);
+    return fake_cablet::modelAnswer(i_frame, o_answer);
+  });
+  Capture l_capture;
+  const uint64_t l_call = GetTickCount64();
+  std::future<int> l_done = std::async(std::launch::async, [&] {
+    return BDS_GetSignature(0, l_timeoutMs, &l_capture.m_image, &l_capture.m_info);
+  });
+  // The selection of the signature area is answered once the time-out has passed.
+  waitFor([&] { return GetTickCount64() > l_call + l_timeoutMs; }, 2 * l_timeoutMs);
+  l_answer = true;
+  EXPECT_EQ(l_done.wait_for(std::chrono::milliseconds(l_timeoutMs / 2)), std::future_status::ready);
+  EXPECT_EQ(l_done.get(), RC_END_ON_TIMEOUT);
+  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  BDS_FreeMemoryOfImage(&l_capture.m_image);
+  fake_cablet::setResponder(nullptr);
+}
+
 TEST_F(Getters, CallbackDefinitions) {
   open(SI_SLAP);
   EXPECT_EQ(BDS_DefineLiveProcess(0, stopLive), RC_OK);
