@@ -53,7 +53,9 @@ class Library {
                               << "\ncommand_record = " << m_record << "\n";
     setenv("DRAVIK_USB", "emulated", 1);
     setenv("DRAVIK_EMULATOR", l_scenario.c_str(), 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    // A tenth of the real waits: short tests, yet a stream transfer's abort may take 100 ms on a
+    // loaded machine before the scanner counts as broken.
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
     setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
     setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
     setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);

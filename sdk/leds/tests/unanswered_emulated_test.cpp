@@ -30,7 +30,9 @@ class UnansweredLeds : public testing::Test {
  protected:
   void SetUp() override {
     setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    // Waits a tenth of the real ones: an unanswered exchange costs 150 ms, and a stream
+    // transfer's abort may take 100 ms on a loaded machine before the device counts as broken.
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
@@ -84,7 +86,7 @@ TEST_F(UnansweredLeds, SilentScannerGetsTheFirstOfEachSequence) {
 // An answer later than the exchange waits for it counts as none: it is read by the next
 // exchange, which takes it for its own.
 TEST_F(UnansweredLeds, LateAnswersEndTheSequenceAtItsFirstCommand) {
-  m_scanner->delayAnswers(200, g_i_forever);  // the exchange waits 15 ms here
+  m_scanner->delayAnswers(1000, g_i_forever);  // the exchange waits 150 ms here
   closeExpecting(concat({g_v_firstOff, {"31 00"}}));
 }
 
