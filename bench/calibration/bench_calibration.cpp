@@ -15,7 +15,6 @@
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
-#include "BDS_PendingServices.h"
 #include "BDS_SDKCalibration.h"
 #include "DravikEmulator.h"
 #include "bench_emulated_open.h"

@@ -112,7 +112,7 @@ int Scanner::hostBulk(uint64_t i_generation, unsigned char i_address, unsigned c
       --l_s.m_stallCommands;
       return BDS_USB_STALL;
     }
-    l_s.m_commands.emplace_back(io_data, io_data + i_length);
+    l_s.recordCommand(io_data, i_length);
     const bool l_wasStreaming = l_s.m_ilv.m_streaming;
     std::vector<unsigned char> l_answer = IlvAnswer(l_s.m_ilv, io_data, i_length);
     if (!l_wasStreaming && l_s.m_ilv.m_streaming) l_s.m_nextFrameAt = Clock::now();

@@ -4,6 +4,7 @@
 #include "BDS_UsbIds.h"
 #include "DefaultModel.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace dravik_emulator {
@@ -129,6 +130,16 @@ void ScannerState::queueAnswer(std::vector<unsigned char> i_answer, unsigned cha
   }
   m_answerQueue.push_back(std::move(l_answer));
   m_answers.notify_all();
+}
+
+void ScannerState::recordCommand(const unsigned char* i_frame, int i_length) {
+  m_commands.emplace_back(i_frame, i_frame + i_length);
+  if (m_config.m_commandRecord.empty()) return;
+  FILE* l_file = fopen(m_config.m_commandRecord.c_str(), "a");
+  if (!l_file) return;
+  for (int l_i = 0; l_i < i_length; ++l_i) fprintf(l_file, l_i ? " %02x" : "%02x", i_frame[l_i]);
+  fputc('\n', l_file);
+  fclose(l_file);
 }
 
 std::string ScannerState::instanceName() const {

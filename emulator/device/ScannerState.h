@@ -115,6 +115,7 @@ struct ScannerState {
   void setRunningVersion(uint32_t i_version);
   void startFirmware();
   void queueAnswer(std::vector<unsigned char> i_answer, unsigned char i_id);
+  void recordCommand(const unsigned char* i_frame, int i_length);
   std::string instanceName() const;
 
   // ---- without m_lock ----------------------------------------------------------------------

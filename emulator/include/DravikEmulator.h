@@ -63,6 +63,9 @@ struct ScannerConfig {
   uint32_t m_eventCount = 7;
   int m_renumerationDelayMs = 20;  // time off the bus after a renumeration request
   bool m_refuseModeWhileStreaming = true;  // SelectMode answers 0xA1 while streaming
+  // A file that gets one line per command frame received, its bytes in hex: the record of
+  // commands() for a test that cannot reach this process's emulator (empty: none).
+  std::string m_commandRecord;
 };
 
 // One vendor request as the device saw it.

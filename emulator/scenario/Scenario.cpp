@@ -70,6 +70,11 @@ bool applyKey(const std::string& i_key, const std::string& i_value, ScenarioScan
     return true;
   }
   if (i_key == "scene") return parseScene(i_value, io_entry.m_timeline);
+  if (i_key == "command_record") {
+    if (i_value.empty() || i_value.size() > 4096) return false;
+    l_config.m_commandRecord = i_value;
+    return true;
+  }
   if (i_key == "fps") {
     char* l_end = nullptr;
     const double l_fps = strtod(i_value.c_str(), &l_end);

@@ -9,6 +9,7 @@
 //   scene = empty 12              scene steps in order: "empty N", "smudge N",
 //   scene = fingers 4 30          "fingers COUNT N" (COUNT fingers in their places for N frames)
 //   loop = 0                      1: the scene starts over at its end
+//   command_record = /path/file   each command frame received, as a line of hex bytes
 //
 // Keys before the first section belong to a first scanner.
 #pragma once

@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "test_env.h"
 
 namespace dravik_emulator {
 namespace {
@@ -137,6 +140,28 @@ TEST_F(EmulatedScanner, AnswersCanBeDroppedDelayedOrForced) {
   EXPECT_EQ(m_scanner->commands().size(), 3u);
 }
 
+// A program's emulator is out of a test's reach: its record of commands goes to a file.
+TEST(EmulatedScannerRecord, CommandsReceivedGoToTheRecordFile) {
+  resetBus();
+  const std::string l_path = dravik_test::processDir() + "/commands.txt";
+  ScannerConfig l_config;
+  l_config.m_commandRecord = l_path;
+  std::shared_ptr<Scanner> l_scanner = plugScanner(l_config);
+  unsigned char l_led[5] = {0x20, 0x03, 0x0B, 0x00, 0x00};
+  unsigned char l_stop[2] = {0x31, 0x00};
+  int l_n = 0;
+  ASSERT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_led, 5, 100, &l_n), 0);
+  l_scanner->stallCommands(1);  // refused: not received
+  EXPECT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_stop, 2, 100, &l_n), BDS_USB_STALL);
+  ASSERT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_stop, 2, 100, &l_n), 0);
+  std::ifstream l_file(l_path);
+  std::vector<std::string> l_lines;
+  for (std::string l_line; std::getline(l_file, l_line);) l_lines.push_back(l_line);
+  EXPECT_EQ(l_lines, (std::vector<std::string>{"20 03 0b 00 00", "31 00"}));
+  EXPECT_EQ(l_scanner->commands().size(), 2u);
+  resetBus();
+}
+
 TEST_F(EmulatedScanner, BlankControllerRunsOnlyAnImageWithTheMarker) {
   resetBus();
   ScannerConfig l_config;
@@ -188,7 +213,8 @@ TEST(Scenario, ParsesScannersAndRefusesWhatItDoesNotKnow) {
                           "scene = empty 3\n"
                           "scene = fingers 4 10\n"
                           "[scanner]\n"
-                          "blank = 1\nsensor = 0xC3\nfirmware = 0x010502\nloop = 1\nscene = smudge 2\n",
+                          "blank = 1\nsensor = 0xC3\nfirmware = 0x010502\nloop = 1\nscene = smudge 2\n"
+                          "command_record = /tmp/x/commands.txt\n",
                           l_scanners),
             0);
   ASSERT_EQ(l_scanners.size(), 2u);
@@ -202,9 +228,11 @@ TEST(Scenario, ParsesScannersAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(l_scanners[1].m_config.m_firmwareVersion, 0x010502u);
   EXPECT_TRUE(l_scanners[1].m_loop);
   EXPECT_EQ(l_scanners[1].m_timeline[0].m_kind, SceneKind::Smudge);
+  EXPECT_EQ(l_scanners[1].m_config.m_commandRecord, "/tmp/x/commands.txt");
+  EXPECT_TRUE(l_scanners[0].m_config.m_commandRecord.empty());
   const char* kBad[] = {"sensor = 256\n", "fps = -1\n", "colour = red\n", "scene = fingers 5 3\n",
                         "scene = empty\n", "blank = yes\n", "no equals sign\n", "firmware = 0x1000000\n",
-                        "scene = empty 3 4\n"};
+                        "scene = empty 3 4\n", "command_record =\n"};
   for (const char* l_text : kBad) {
     EXPECT_EQ(ParseScenario(l_text, l_scanners), -1) << l_text;
     EXPECT_TRUE(l_scanners.empty());

@@ -1,13 +1,8 @@
-// Halcore's own table. The entries are taken by address only; a service whose module is not
-// linked into this build leaves its slot null.
+// Halcore's own table: every service of the table, taken by address.
 #include "BDS_Binding.h"
-#include "BDS_Export.h"
-#include "BDS_Interface.h"
+#include "BDS_Halcore.h"
+#include "BDS_SDKInformation.h"
 
-// Of BDS_PendingServices.h, whose typed declarations would clash with the slot names below.
-void BDS_NoteInterfaceTaken(void);
-
-#define BDS_SLOT(name) BDS_EXTERN_C void name(void) __attribute__((weak));
 #define BDS_SDK_SLOTS(X)                                                                      \
   X(BDS_OpenBiometricDevice) X(BDS_CloseBiometricDevice) X(BDS_CloseUnpluggedDevice)        \
   X(BDS_GetBiometricDeviceDescriptor) X(BDS_SetParametersForLiveMode)                       \
@@ -27,9 +22,6 @@ void BDS_NoteInterfaceTaken(void);
   X(BDS_GetCurrentStatistics) X(BDS_DefineLogParameters) X(BDS_AnalyseRawImage)             \
   X(BDS_ComputeDeviceCalibrationParameters) X(BDS_LearnBlackImage) X(BDS_SetDeviceMode)     \
   X(BDS_SetMiscParameters)
-
-BDS_SDK_SLOTS(BDS_SLOT)
-BDS_SDK_SLOTS_AFTER_GAP(BDS_SLOT)
 
 namespace {
 #define BDS_ENTRY(name) reinterpret_cast<void*>(&name),

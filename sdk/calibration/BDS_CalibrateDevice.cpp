@@ -3,7 +3,6 @@
 #include "BDS_Devices.h"
 #include "BDS_Export.h"
 #include "BDS_Log.h"
-#include "BDS_PendingServices.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
 

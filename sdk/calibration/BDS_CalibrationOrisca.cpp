@@ -19,7 +19,8 @@ int BDS_CalibrationComputeSession(BDS_IcsSession* io_session, BDS_Image* i_white
   int l_result = 0;
   auto l_compute = reinterpret_cast<BDS_ICS_ComputeSessionCalibrationParametersFunction>(
       BDS_OriscaSlot(ICS_SLOT_COMPUTE_SESSION_CALIBRATION, &l_result));
-  // Orisca does not read the area argument.
+  // The slot's fourth argument, where area 1's raw area would go, is an int that Orisca does
+  // not read (an address would not fit it in a 64-bit build): 0 stands for the area.
   return l_compute ? l_compute(io_session, i_white, i_black, 0, i_calibrationParameters, i_outputType)
                    : l_result;
 }
@@ -29,5 +30,7 @@ int BDS_CalibrationCleanSensor(BDS_IcsSession* io_session, BDS_Image* i_live,
   int l_result = 0;
   auto l_clean = reinterpret_cast<BDS_ICS_CleanSensorFunction>(
       BDS_OriscaSlot(ICS_SLOT_CLEAN_SENSOR, &l_result));
+  // Likewise for area 1's raw area and the calibration block: the slot's two int arguments in
+  // their place are not read, and 0 stands for both.
   return l_clean ? l_clean(io_session, i_live, i_reference, 0, 0, i_outputType) : l_result;
 }

@@ -2,7 +2,7 @@
 
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "BDS_PendingServices.h"
+#include "BDS_SDKInformation.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
 #include "BDS_SDKImage.h"

@@ -6,7 +6,7 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_Binding.h"
-#include "BDS_PendingServices.h"
+#include "BDS_SDKCloseBroken.h"
 
 int BDS_InitializeProcessData(int i_handle) {
   BDS_LOG(2, "Entering BDS_InitializeProcessData.\n");

@@ -2,13 +2,8 @@
 
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
-#include "BDS_PendingServices.h"
+#include "BDS_SDKStatistics.h"
 #include "BDS_SDKAcquisition.h"
-
-namespace {
-// Event-record type of one chunk received.
-const int g_i_chunkRecord = 4;
-}
 
 int BDS_callbackIgnoreRawData(BDS_DeviceSession*, const unsigned char*, int) { return 0; }
 
@@ -23,6 +18,6 @@ int BDS_callbackReceiveRawData(BDS_DeviceSession* i_session, const unsigned char
   l_device.m_setDeviceMode = BDS_SetDeviceMode;
   l_device.m_fifo = &l_data->m_fifo;
   int l_result = BDS_receiveRawData(&l_data->m_rx, &l_device, i_data, i_length);
-  BDS_RecordEvent(g_i_chunkRecord, i_session->m_handle);
+  BDS_RecordEvent(BDS_EVENT_RAW_DATA_CHUNK, i_session->m_handle);
   return l_result;
 }

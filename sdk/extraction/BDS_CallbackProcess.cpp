@@ -5,9 +5,9 @@
 #include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "BDS_PendingServices.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKImage.h"
+#include "BDS_SDKLeds.h"
 
 std::atomic<int> g_i_directImageReady{0};
 
@@ -68,6 +68,18 @@ void BDS_PrepareFinalImage(BDS_ProcessData& io_data, const BDS_Image& i_frame, u
   if (!io_data.m_finalImage.m_imageData) io_data.m_session->m_pendingError = i_memoryError;
 }
 
+// The live callback ran without "DeviceMutex": a getter may have given up meanwhile and taken
+// the final image back. Takes the mutex again (*io_mutexHeld set) and tells whether a getter
+// still waits for the capture of i_mode, whose session field is i_session: only then is its
+// final image made.
+bool BDS_CaptureStillWaited(BDS_ProcessData& io_data, int i_mode,
+                            const std::atomic<int>& i_session, int* io_mutexHeld) {
+  const uint32_t l_wait = WaitForSingleObject(io_data.m_deviceMutex, g_u_finalImageMutexWaitMs);
+  if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) return false;
+  *io_mutexHeld = 1;
+  return io_data.m_acquisitionMode == i_mode && i_session == 0;
+}
+
 void BDS_SignalSession(BDS_ProcessData& io_data, int i_slot) {
   if (io_data.m_events && io_data.m_events[i_slot]) SetEvent(io_data.m_events[i_slot]);
 }
@@ -83,6 +95,7 @@ void BDS_ProcessLive(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle
   BDS_TakeHeader(io_data.m_liveImage, io_frame);
   io_data.m_liveImage.m_processingFlags = 0;
   if (BDS_IsNormalized(io_data)) {
+    io_data.m_statistics[BDS_STAT_NORMALISATIONS_LIVE]++;
     uint64_t l_start = GetTickCount64();
     if (BDS_ICS_Wrapper_NormalizeImage(&g_s_icsSessions[i_handle], &io_frame,
                                        io_data.m_liveSamplingMode, &io_data.m_liveImage) == 0)
@@ -114,6 +127,7 @@ void BDS_ProcessDirect(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_hand
     io_data.m_session->m_pendingError = IE_MEMORY_ERROR_20;
   } else if (l_manufactured) {
     if (io_data.m_directFilter == 1) BDS_RowGainFilter(&io_frame, &io_frame);
+    io_data.m_statistics[BDS_STAT_NORMALISATIONS_DIRECT]++;
     uint64_t l_start = GetTickCount64();
     int l_result = BDS_ICS_Wrapper_NormalizeImage(&g_s_icsSessions[i_handle], &io_frame,
                                                   io_data.m_directSamplingMode, &io_data.m_finalImage);
@@ -157,6 +171,7 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   io_data.m_statistics[BDS_STAT_FRAMES_DETECTION]++;
   BDS_TakeHeader(io_data.m_liveImage, io_frame);
   memset(&io_data.m_presenceResult, 0, sizeof(io_data.m_presenceResult));
+  io_data.m_statistics[BDS_STAT_DETECTION_FRAMES]++;
   uint64_t l_start = GetTickCount64();
   int l_result = BDS_ICS_Wrapper_ProcessImageForPresenceDetection(
       &g_s_icsSessions[i_handle], &io_frame, io_data.m_liveSamplingMode, &io_data.m_liveImage,
@@ -178,12 +193,8 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   unsigned char l_action = BDS_ShowLive(io_data, &l_info, io_mutexHeld, BDS_STAT_MS_CALLBACK_DETECTION);
   BDS_Animate(i_handle, l_action, &l_found);
   if (l_found.m_state != 0 && l_action != AA_STOP_DTPR) return;
-  // The callback ran without "DeviceMutex": a getter may have given up meanwhile and taken the
-  // final image back. Take the mutex again and make the image only for a capture still waiting.
-  const uint32_t l_wait = WaitForSingleObject(io_data.m_deviceMutex, g_u_finalImageMutexWaitMs);
-  if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) return;
-  *io_mutexHeld = 1;
-  if (io_data.m_acquisitionMode != AM_DETECTION || io_data.m_detectionSession != 0) return;
+  if (!BDS_CaptureStillWaited(io_data, AM_DETECTION, io_data.m_detectionSession, io_mutexHeld))
+    return;
   BDS_PrepareFinalImage(io_data, io_frame, BDS_PF_NORMALIZED | BDS_PF_DETECTED, 0, IE_MEMORY_ERROR_21);
   io_data.m_detectionSession = -1;
   BDS_AnimateLedsAllOff(i_handle, &io_data.m_presenceResult);
@@ -200,6 +211,7 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_m
     return;
   }
   io_data.m_statistics[i_signature ? BDS_STAT_FRAMES_SIGNATURE : BDS_STAT_FRAMES_ROLLED]++;
+  io_data.m_statistics[i_signature ? BDS_STAT_SIGNATURE_FRAMES : BDS_STAT_ROLLED_FRAMES]++;
   int& l_frames = i_signature ? io_data.m_signatureFrames : io_data.m_rolledFrames;
   l_frames++;
   BDS_TakeHeader(io_data.m_liveImage, io_frame);
@@ -209,6 +221,9 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_m
                i_signature ? BDS_STAT_MS_CALLBACK_SIGNATURE : BDS_STAT_MS_CALLBACK_ROLLED);
   bool l_done = i_signature ? io_data.m_signatureInfo == 1 : l_frames > g_i_rolledFramesToImage;
   if (!l_done) return;
+  if (!BDS_CaptureStillWaited(io_data, i_signature ? AM_SIGNATURE : AM_ROLLED_FINGER,
+                              l_sessionField, io_mutexHeld))
+    return;
   BDS_PrepareFinalImage(io_data, io_frame,
                         i_signature ? (BDS_PF_SIGNATURE | BDS_PF_NORMALIZED)
                                     : (BDS_PF_ROLLED | BDS_PF_NORMALIZED),

@@ -2,13 +2,11 @@
 #include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "BDS_PendingServices.h"
+#include "BDS_SDKStatistics.h"
 #include "BDS_SDKFifo.h"
 
 namespace {
 const uint32_t g_u_fifoWaitMs = 50;
-// Event-record type of one pass of the loop.
-const int g_i_extractionPassRecord = 2;
 // A busy "DeviceMutex" (a mode change under way) is waited for this long before the pass
 // gives up and leaves the frames queued.
 const uint32_t g_u_deviceMutexWaitMs = 10;
@@ -54,7 +52,7 @@ void* BDS_ExtractionThread(void* i_processData) {
   // The stop event also ends the wait for frames, so that a close need not wait it out.
   const HANDLE l_wakers[2] = {l_data.m_fifo.m_fifoEvent, l_session.m_stopExtractionEvent};
   while (WaitForSingleObject(l_session.m_stopExtractionEvent, 0) != WAIT_OBJECT_0) {
-    BDS_RecordEvent(g_i_extractionPassRecord, l_session.m_handle);
+    BDS_RecordEvent(BDS_EVENT_EXTRACTION_PASS, l_session.m_handle);
     if (WaitForMultipleObjects(2, l_wakers, 0, g_u_fifoWaitMs) != WAIT_OBJECT_0) continue;
     BDS_DrainFifo(l_data);
   }

@@ -33,6 +33,11 @@ BDS_CaptureOutcome BDS_WaitCapture(int i_handle, uint64_t i_timeoutMs) {
   }
 }
 
+uint64_t BDS_RemainingTimeout(uint64_t i_startMs, uint64_t i_timeoutMs) {
+  const uint64_t l_spent = GetTickCount64() - i_startMs;
+  return l_spent < i_timeoutMs ? i_timeoutMs - l_spent : 0;
+}
+
 BDS_CaptureOutcome BDS_WaitCaptureOnce(int i_handle, uint32_t i_timeoutMs) {
   return BDS_WaitSlice(i_handle, i_timeoutMs);
 }

@@ -39,6 +39,7 @@ void BDS_BackToLive(int i_handle) {
 
 int BDS_CaptureCounted(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image, int* o_info,
                        const BDS_CountedKind& i_kind, bool i_signature) {
+  const uint64_t l_start = GetTickCount64();
   int l_result = BDS_CheckParameterDevice(i_handle, i_kind.m_function);
   if (l_result != RC_OK) return l_result;
   if (i_timeoutMs > g_i_maxCaptureTimeoutMs) {
@@ -61,7 +62,8 @@ int BDS_CaptureCounted(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_imag
     return i_kind.m_problem;
   }
   l_data.*i_kind.m_session = 0;
-  BDS_CaptureOutcome l_outcome = BDS_WaitCaptureOnce(i_handle, i_timeoutMs);
+  BDS_CaptureOutcome l_outcome = BDS_WaitCaptureOnce(
+      i_handle, static_cast<uint32_t>(BDS_RemainingTimeout(l_start, i_timeoutMs)));
   BDS_BackToLive(i_handle);
   BDS_TakeFinalImage(i_handle, o_image);
   if (o_info) *o_info = BDS_ReadInfo(l_data, i_signature);

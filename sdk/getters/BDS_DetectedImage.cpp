@@ -33,6 +33,7 @@ void BDS_CopyPresenceResult(int i_handle, BDS_PresenceDetectionResult* o_result)
 
 int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
                         BDS_PresenceDetectionResult* o_result, int* o_nbFingersDetected) {
+  const uint64_t l_start = GetTickCount64();
   const char* l_function = "BDS_GetDetectedImage";
   int l_result = BDS_CheckParameterDevice(i_handle, l_function);
   if (l_result != RC_OK) return l_result;
@@ -54,7 +55,8 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
   ResetEvent(l_data.m_events[BDS_EVENT_SESSION]);
   ResetEvent(l_data.m_events[BDS_EVENT_STOP_CAPTURE]);
   BDS_SetAcquisitionMode(i_handle, AM_DETECTION);
-  BDS_CaptureOutcome l_outcome = BDS_WaitCapture(i_handle, l_timeoutMs);
+  BDS_CaptureOutcome l_outcome =
+      BDS_WaitCapture(i_handle, BDS_RemainingTimeout(l_start, l_timeoutMs));
   // Until the mode is live again, the extraction thread writes the presence result and the
   // final image under "DeviceMutex": they are read and the detection closed under it too.
   WaitForSingleObject(l_data.m_deviceMutex, INFINITE);

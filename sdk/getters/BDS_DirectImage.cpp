@@ -10,6 +10,7 @@ namespace {
 const unsigned int g_i_maxCaptureTimeoutMs = 300000;
 
 int BDS_CaptureDirect(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image) {
+  const uint64_t l_start = GetTickCount64();
   const char* l_function = "BDS_GetDirectImage";
   int l_result = BDS_CheckOpenCaptureDevice(i_handle, l_function);
   if (l_result == RC_OK) l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
@@ -29,7 +30,8 @@ int BDS_CaptureDirect(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image
   ResetEvent(l_data.m_events[BDS_EVENT_SESSION]);
   ResetEvent(l_data.m_events[BDS_EVENT_STOP_CAPTURE]);
   BDS_SetAcquisitionMode(i_handle, AM_DIRECT);
-  BDS_CaptureOutcome l_outcome = BDS_WaitCapture(i_handle, i_timeoutMs);
+  BDS_CaptureOutcome l_outcome =
+      BDS_WaitCapture(i_handle, BDS_RemainingTimeout(l_start, i_timeoutMs));
   BDS_SetAcquisitionMode(i_handle, AM_LIVE);
   BDS_TakeFinalImage(i_handle, o_image);
   if (l_outcome == BDS_OUTCOME_SESSION) {

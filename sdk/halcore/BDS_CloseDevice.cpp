@@ -3,8 +3,8 @@
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
 #include "BDS_OpenClose.h"
-#include "BDS_PendingServices.h"
 #include "BDS_SDKCommands.h"
+#include "BDS_SDKLeds.h"
 
 namespace {
 const int g_i_unplugged = 2;

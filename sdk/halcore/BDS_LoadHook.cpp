@@ -2,7 +2,7 @@
 // the life of the process.
 #include "BDS_Cablet.h"
 #include "BDS_Devices.h"
-#include "BDS_PendingServices.h"
+#include "BDS_SDKCloseBroken.h"
 
 __attribute__((constructor)) static void BDS_DllMain(void) {
   // Linked before any open, so that a plug event or a stream chunk never meets a null record.

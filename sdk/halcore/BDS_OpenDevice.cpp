@@ -9,7 +9,6 @@
 #include "BDS_Log.h"
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_OpenClose.h"
-#include "BDS_PendingServices.h"
 #include "BDS_RawData.h"
 #include "BDS_SDKAcquisition.h"
 #include "BDS_SDKCommands.h"

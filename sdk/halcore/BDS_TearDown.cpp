@@ -5,10 +5,10 @@
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
 #include "BDS_OpenClose.h"
-#include "BDS_PendingServices.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_RawData.h"
 #include "BDS_SDKAcquisition.h"
+#include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKFifo.h"
 
 BDS_OpenRecord g_s_openRecords[BDS_MAX_DEVICES];

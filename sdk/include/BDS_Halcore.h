@@ -1,4 +1,6 @@
-// Halcore's exported BDS_ interface. Each service block below belongs to one SDK module.
+// Halcore's exported BDS_ interface, all of it reached from here. Each service block below
+// belongs to one SDK module; the image-file services, the texts of the result codes and the
+// getInterface contract have headers of their own.
 #pragma once
 
 #include <stdbool.h>  // C callers: bool
@@ -6,6 +8,9 @@
 #include "BDS_Device.h"
 #include "BDS_Export.h"
 #include "BDS_Image.h"
+#include "BDS_ImageFile.h"
+#include "BDS_Information.h"
+#include "BDS_Interface.h"
 #include "BDS_ReturnCodes.h"
 
 // ---- device table, modes and plug-in binding -------------------------------------------------

@@ -19,7 +19,8 @@ void BDS_NoteInterfaceTaken(void) {
 void BDS_NoteArtificialUniformity(void) { g_u_staticWords[2] = 1; }
 
 BDS_API int BDS_GetStaticInformations(BDS_StaticInformations* o_informations) {
-  if (!o_informations) return RC_OK;
+  // As the other information getters: a null output is refused.
+  if (!o_informations) return RC_INVALID_DEVICE_HANDLE;
   for (int i = 0; i < 10; i++) o_informations->m_words[i] = g_u_staticWords[i];
   return RC_OK;
 }

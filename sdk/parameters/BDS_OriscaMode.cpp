@@ -6,6 +6,10 @@
 
 int BDS_ReopenOriscaMode(int i_handle, int i_area) {
   BDS_ProcessData& l_data = g_s_processData[i_handle];
+  // Bit 0 marks a device whose frames Orisca does not process (the tool sensor, a scanner not
+  // manufactured), which the open gave no mode: a mode opened on an area change would never be
+  // used, and on a tool scanner, whose calibration block is still being made, its failed open
+  // would turn a valid area change into an error.
   if (l_data.m_flags & BDS_FLAG_NO_ORISCA_MODE) return RC_OK;
   int& l_steps = g_s_openRecords[i_handle].m_steps;
   if (!(l_steps & BDS_STEP_ORISCA_SESSION)) return RC_OK;  // no Orisca session to set a mode on

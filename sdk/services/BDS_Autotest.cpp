@@ -5,12 +5,6 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 
-// Services of the capture module; a build without it has no live stream to test.
-BDS_EXTERN_C int BDS_SetParametersForLiveMode(int i_handle, int i_samplingMode)
-    __attribute__((weak));
-BDS_EXTERN_C int BDS_DefineLiveProcess(int i_handle, BDS_LiveProcessCallback i_callback)
-    __attribute__((weak));
-
 int BDS_AutotestCallback(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*,
                          void* i_userContext) {
   BDS_AutotestState* l_state = static_cast<BDS_AutotestState*>(i_userContext);
@@ -43,7 +37,6 @@ int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
     BDS_LOG(1, "Exiting BDS_Autotest: invalid settings.\n");
     return RC_INVALID_TIMEOUT;
   }
-  if (!BDS_SetParametersForLiveMode || !BDS_DefineLiveProcess) return ERROR_UNAVAILABLE_SERVICE;
   BDS_AutotestState l_state;
   l_state.m_running = 0;
   l_state.m_pauseMs = i_settings->m_pauseMs;

@@ -10,7 +10,6 @@
 
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
-#include "BDS_PendingServices.h"
 #include "BDS_SDKCalibration.h"
 #include "BDS_SDKImage.h"
 #include "DravikEmulator.h"

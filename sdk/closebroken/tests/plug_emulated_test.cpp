@@ -8,22 +8,18 @@
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_SDKCloseBroken.h"
 #include "DravikEmulator.h"
+#include "fake_calibration.h"
 #include "halcore_test_support.h"
 #include "plug_test_support.h"
 
 using plug_test::Call;
 using plug_test::recorder;
 
-// The open's exploitation calibration, held until the test lets it end: long enough for a
+namespace {
+// The open's exploitation calibration is held until the test lets it end: long enough for a
 // plug event to come while it runs.
 std::atomic<bool> g_b_calibrationMayEnd{true};
 
-extern "C" int BDS_CalibrateDeviceForExploitation(int) {
-  halcore_test::waitFor([] { return g_b_calibrationMayEnd.load(); }, 5000);
-  return RC_OK;
-}
-
-namespace {
 const int g_i_unplugged = 2;
 
 class EmulatedPlug : public testing::Test {
@@ -40,6 +36,7 @@ class EmulatedPlug : public testing::Test {
     l_config.m_framesPerSecond = 60;
     m_scanner = dravik_emulator::plugScanner(l_config);
     recorder().reset();
+    fake_calibration::reset();
     g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;
     g_s_deviceSessions[0].m_removalCallback = plug_test::onRemoval;
     // What the library's load hook does.
@@ -114,6 +111,8 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
   ASSERT_TRUE(waitCalls(2));  // the swap of scanners: removal, arrival
   recorder().reset();
   g_b_calibrationMayEnd = false;
+  fake_calibration::whileCalibrating(
+      [] { halcore_test::waitFor([] { return g_b_calibrationMayEnd.load(); }, 5000); });
   std::thread l_open([&] {
     int l_handle = -1;
     BDS_OpenBiometricDevice(0, &l_handle, &m_context);

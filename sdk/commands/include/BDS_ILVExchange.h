@@ -3,9 +3,6 @@
 
 #include "BDS_SDKCommands.h"
 
-// Status written into answers that hold no preset of their own, so that a missing answer
-// reads as a failure.
-#define ILV_STATUS_NO_ANSWER 0xFF
 #define ILV_STATUS_OFFSET 2
 #define ILV_VALUES_OFFSET 3
 

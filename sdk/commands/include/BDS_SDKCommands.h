@@ -10,6 +10,9 @@
 #define ILV_WRITE_DATA_MAX 58
 // Containers move in pieces of this many bytes.
 #define ILV_CONTAINER_PIECE 50
+// Status written into answers that hold no preset of their own, so that a missing answer
+// reads as a failure: such a builder returns it when the scanner did not answer in time.
+#define ILV_STATUS_NO_ANSWER 0xFF
 // Status of SelectMode while the stream runs.
 #define ILV_STATUS_ACQUISITION_RUNNING 0xA1
 

@@ -19,6 +19,10 @@ enum BDS_CaptureOutcome {
 BDS_CaptureOutcome BDS_WaitCapture(int i_handle, uint64_t i_timeoutMs);
 // One wait for the whole time-out, without the unplug check.
 BDS_CaptureOutcome BDS_WaitCaptureOnce(int i_handle, uint32_t i_timeoutMs);
+// What is left at this moment of a getter's time-out of i_timeoutMs counted from i_startMs
+// (GetTickCount64 at its call): what the getter spent before its wait, on a mode change whose
+// command the scanner left unanswered, belongs to it.
+uint64_t BDS_RemainingTimeout(uint64_t i_startMs, uint64_t i_timeoutMs);
 
 // True when Cablet reports the device unplugged.
 bool BDS_IsUnplugged(int i_handle);

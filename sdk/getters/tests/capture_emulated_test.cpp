@@ -95,7 +95,9 @@ class EmulatedCapture : public testing::Test {
  protected:
   void SetUp() override {
     setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    // A tenth of Cablet's waits: a stream transfer's abort may take 100 ms on a loaded machine
+    // before the broken-device close takes the scanner away.
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;

@@ -340,7 +340,94 @@ TEST_F(Getters, RolledFingerImageAfterItsFramesThenBackToTheSlapArea) {
   EXPECT_EQ(orisca()->m_openMode, l_opens + 2);  // area 2, then area 1 again
   EXPECT_EQ(g_s_processData[0].m_deviceMode, 1);
   EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_ROLLED], 1u);
+  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_ROLLED_FRAMES], 201u);
+  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_SIGNATURE_FRAMES], 0u);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
+}
+
+// The live callback of the frame that completes a rolled-finger or signature image holds it
+// until the getter, whose time-out came meanwhile, has switched back to live mode: the image is
+// then made for no one, and the getter hands over none.
+std::atomic<bool> g_b_signatureCompletes{false};
+
+int holdCompletingFrame(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) {
+  BDS_ProcessData& l_data = g_s_processData[0];
+  const int l_mode = l_data.m_acquisitionMode;
+  bool l_completing = false;
+  if (l_mode == AM_SIGNATURE && g_b_signatureCompletes) {
+    l_data.m_signatureInfo = 1;
+    l_completing = true;
+  }
+  if (l_mode == AM_ROLLED_FINGER && l_data.m_rolledFrames > 200) l_completing = true;
+  if (l_completing) waitFor([&] { return l_data.m_acquisitionMode == AM_LIVE; }, 10000);
+  return 0;
+}
+
+TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
+  open(SI_SLAP);
+  ASSERT_EQ(BDS_DefineLiveProcess(0, holdCompletingFrame), RC_OK);
+  const struct {
+    const char* m_name;
+    std::function<int(Capture&)> m_getter;
+    int m_mode;
+    int m_frames;
+    int m_rounds;
+  } l_kinds[] = {
+      {"signature", [](Capture& c) { return BDS_GetSignature(0, 50, &c.m_image, &c.m_info); },
+       AM_SIGNATURE, 1, 20},
+      {"rolled finger",
+       [](Capture& c) { return BDS_GetRolledFingerImage(0, 1500, &c.m_image, &c.m_info); },
+       AM_ROLLED_FINGER, 201, 2},
+  };
+  g_b_signatureCompletes = true;
+  for (const auto& l_kind : l_kinds) {
+    for (int l_round = 0; l_round < l_kind.m_rounds; l_round++) {
+      SCOPED_TRACE(std::string(l_kind.m_name) + " round " + std::to_string(l_round));
+      Capture l_capture;
+      std::future<int> l_done = std::async(std::launch::async, [&] { return l_kind.m_getter(l_capture); });
+      ASSERT_TRUE(waitFor([&] { return g_s_processData[0].m_acquisitionMode == l_kind.m_mode; }));
+      // Up to the completing frame, unless the getter gave up before.
+      for (int i = 0; i < l_kind.m_frames; i++)
+        if (l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+            !feedFrames(g_u_rawWidth, g_u_rawHeight, 1))
+          break;
+      l_capture.m_result = l_done.get();
+      EXPECT_EQ(l_capture.m_result, RC_END_ON_TIMEOUT);
+      EXPECT_EQ(l_capture.m_image.m_imageData, nullptr);
+      BDS_FreeMemoryOfImage(&l_capture.m_image);
+      // The held frame is let go once the getter is back in live mode; when the next frame is
+      // taken its processing is over, and it made no image that the next capture would find.
+      ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 1));
+      EXPECT_EQ(g_s_processData[0].m_finalImage.m_imageData, nullptr);
+    }
+  }
+  g_b_signatureCompletes = false;
+}
+
+// A getter's time-out counts from its call: when the scanner answers its mode change only once
+// the time-out has passed, the getter waits no longer and returns within the exchange that
+// brings it back to live mode.
+TEST_F(Getters, TimeOutCountsFromTheCall) {
+  open(SI_SLAP);
+  const unsigned l_timeoutMs = 1000;
+  std::atomic<bool> l_answer{false};
+  fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
+    if (i_frame[0] == 0x32 && i_frame[2] == 3) waitFor([&] { return l_answer.load(); }, 10000);
+    return fake_cablet::modelAnswer(i_frame, o_answer);
+  });
+  Capture l_capture;
+  const uint64_t l_call = GetTickCount64();
+  std::future<int> l_done = std::async(std::launch::async, [&] {
+    return BDS_GetSignature(0, l_timeoutMs, &l_capture.m_image, &l_capture.m_info);
+  });
+  // The selection of the signature area is answered once the time-out has passed.
+  waitFor([&] { return GetTickCount64() > l_call + l_timeoutMs; }, 2 * l_timeoutMs);
+  l_answer = true;
+  EXPECT_EQ(l_done.wait_for(std::chrono::milliseconds(l_timeoutMs / 2)), std::future_status::ready);
+  EXPECT_EQ(l_done.get(), RC_END_ON_TIMEOUT);
+  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  BDS_FreeMemoryOfImage(&l_capture.m_image);
+  fake_cablet::setResponder(nullptr);
 }
 
 TEST_F(Getters, CallbackDefinitions) {

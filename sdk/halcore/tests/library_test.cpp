@@ -1,49 +1,100 @@
-// libhalcore.so as an application loads it: its exports, its load-time hook and a stand-by
-// cycle on the emulated scanner named by a scenario file.
+// libhalcore.so as an application loads it: its exports and table against the interface its
+// header declares, its load-time hook and a stand-by cycle on the emulated scanner named by a
+// scenario file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctype.h>
 #include <dlfcn.h>
 #include <fstream>
 #include <stdio.h>
 
-#include "BDS_ReturnCodes.h"
+#include "BDS_Halcore.h"
 #include "test_env.h"
 
 namespace {
-// A C entry point of the SDK: "getInterface" or "BDS_" and letters, digits and underscores.
-bool isEntryPoint(const std::string& i_name) {
-  if (i_name == "getInterface") return true;
-  if (i_name.compare(0, 4, "BDS_") != 0) return false;
-  return std::all_of(i_name.begin(), i_name.end(),
-                     [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
+// A name of the interface, checked at compile time against the declarations BDS_Halcore.h
+// gives an application.
+#define BDS_DECLARED(name) (static_cast<void>(sizeof(&name)), #name)
 
-// Every exported function of the library.
-std::vector<std::string> exportedFunctions() {
+// Halcore's table, slot by slot; slots 36 to 39 hold no service.
+const char* const g_a_slots[47] = {
+    BDS_DECLARED(BDS_OpenBiometricDevice), BDS_DECLARED(BDS_CloseBiometricDevice),
+    BDS_DECLARED(BDS_CloseUnpluggedDevice), BDS_DECLARED(BDS_GetBiometricDeviceDescriptor),
+    BDS_DECLARED(BDS_SetParametersForLiveMode), BDS_DECLARED(BDS_SetParametersForDirectMode),
+    BDS_DECLARED(BDS_SetParametersForDetectionMode),
+    BDS_DECLARED(BDS_SetParametersForRolledFingerMode), BDS_DECLARED(BDS_SetProcessParameters),
+    BDS_DECLARED(BDS_GetDirectImage), BDS_DECLARED(BDS_GetDetectedImage),
+    BDS_DECLARED(BDS_GetRolledFingerImage), BDS_DECLARED(BDS_FreeMemoryOfImage),
+    BDS_DECLARED(BDS_DefineLiveProcess), BDS_DECLARED(BDS_CalibrateDeviceForExploitation),
+    BDS_DECLARED(BDS_Autotest), BDS_DECLARED(BDS_SetLedState), BDS_DECLARED(BDS_VerifyImage),
+    BDS_DECLARED(BDS_ReadFileImage), BDS_DECLARED(BDS_WriteFileImage),
+    BDS_DECLARED(BDS_GetInformationDescription), BDS_DECLARED(BDS_GetStaticInformations),
+    BDS_DECLARED(BDS_GetDeviceInformations), BDS_DECLARED(BDS_GetImageSizeInformations),
+    BDS_DECLARED(BDS_AnalyseImage), BDS_DECLARED(BDS_SetBuzzer),
+    BDS_DECLARED(BDS_SetParametersForSignatureMode), BDS_DECLARED(BDS_GetSignature),
+    BDS_DECLARED(BDS_OpenAdministrationDevice), BDS_DECLARED(BDS_CloseAdministrationDevice),
+    BDS_DECLARED(BDS_QuantityOfBiometricDevices), BDS_DECLARED(BDS_DefineDeviceUnpluggedProcess),
+    BDS_DECLARED(BDS_ExchangeTransparentCommand), BDS_DECLARED(BDS_DeviceReadContainer),
+    BDS_DECLARED(BDS_DeviceWriteContainer), BDS_DECLARED(BDS_CalibrateDeviceForManufacturing),
+    nullptr, nullptr, nullptr, nullptr,
+    BDS_DECLARED(BDS_GetCurrentStatistics), BDS_DECLARED(BDS_DefineLogParameters),
+    BDS_DECLARED(BDS_AnalyseRawImage), BDS_DECLARED(BDS_ComputeDeviceCalibrationParameters),
+    BDS_DECLARED(BDS_LearnBlackImage), BDS_DECLARED(BDS_SetDeviceMode),
+    BDS_DECLARED(BDS_SetMiscParameters)};
+
+// Exported, in no slot.
+const char* const g_a_exportedOnly[] = {
+    BDS_DECLARED(getInterface), BDS_DECLARED(BDS_GetDirectFilteredImage),
+    BDS_DECLARED(BDS_IsFingerFilteringActivated), BDS_DECLARED(BDS_DefineDeviceNotificationProcess),
+    BDS_DECLARED(BDS_WriteRawFileImage), BDS_DECLARED(BDS_StartAcq), BDS_DECLARED(BDS_StopAcq),
+    BDS_DECLARED(BDS_OpenDeviceStandBy), BDS_DECLARED(BDS_CloseDeviceStandBy),
+    BDS_DECLARED(BDS_IsDeviceConnected), BDS_DECLARED(BDS_ProcessBitmap)};
+
+// Every symbol the library exports, sorted.
+std::vector<std::string> exportedSymbols() {
   std::vector<std::string> l_names;
   std::string l_command = "nm -D --defined-only " + std::string(HALCORE_LIBRARY);
   FILE* l_pipe = popen(l_command.c_str(), "r");
   char l_line[512];
   while (l_pipe && fgets(l_line, sizeof(l_line), l_pipe)) {
-    char l_type = 0;
     char l_name[400] = {};
-    if (sscanf(l_line, "%*s %c %399s", &l_type, l_name) == 2 && (l_type == 'T' || l_type == 'W'))
-      l_names.push_back(l_name);
+    if (sscanf(l_line, "%*s %*c %399s", l_name) == 1) l_names.push_back(l_name);
   }
   if (l_pipe) pclose(l_pipe);
+  std::sort(l_names.begin(), l_names.end());
   return l_names;
 }
 
-TEST(HalcoreLibrary, ExportsOnlyItsEntryPoints) {
-  std::vector<std::string> l_names = exportedFunctions();
-  ASSERT_FALSE(l_names.empty());
-  for (const std::string& l_name : l_names) EXPECT_TRUE(isEntryPoint(l_name)) << l_name;
-  for (const char* l_required : {"getInterface", "BDS_OpenBiometricDevice", "BDS_CloseBiometricDevice",
-                                 "BDS_OpenDeviceStandBy", "BDS_StartAcq", "BDS_StopAcq",
-                                 "BDS_SetDeviceMode", "BDS_SetMiscParameters", "BDS_ProcessBitmap"})
-    EXPECT_NE(std::find(l_names.begin(), l_names.end(), l_required), l_names.end()) << l_required;
+TEST(HalcoreLibrary, ExportsExactlyTheInterfaceOfItsHeader) {
+  std::vector<std::string> l_expected(std::begin(g_a_exportedOnly), std::end(g_a_exportedOnly));
+  for (const char* l_slot : g_a_slots)
+    if (l_slot) l_expected.push_back(l_slot);
+  std::sort(l_expected.begin(), l_expected.end());
+  EXPECT_EQ(exportedSymbols(), l_expected);
+}
+
+TEST(HalcoreLibrary, TableHoldsEveryServiceInItsSlot) {
+  setenv("DRAVIK_USB", "emulated", 1);  // the load hook listens for plug events
+  void* l_library = dlopen(HALCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(l_library, nullptr) << dlerror();
+  auto l_getInterface = reinterpret_cast<BDS_GetInterfaceFunction>(dlsym(l_library, "getInterface"));
+  ASSERT_NE(l_getInterface, nullptr);
+  int l_type = -1, l_version = -1, l_count = -1;
+  void** l_table = nullptr;
+  ASSERT_EQ(l_getInterface(&l_type, &l_version, &l_table, &l_count), 0);
+  EXPECT_EQ(l_type, DLL_TYPE_SDK);
+  EXPECT_EQ(l_version, 12);
+  ASSERT_EQ(l_count, 47);
+  ASSERT_NE(l_table, nullptr);
+  for (int i = 0; i < l_count; i++) {
+    void* l_expected = g_a_slots[i] ? dlsym(l_library, g_a_slots[i]) : nullptr;
+    if (g_a_slots[i]) {
+      EXPECT_NE(l_expected, nullptr) << g_a_slots[i];
+    }
+    EXPECT_EQ(l_table[i], l_expected) << "slot " << i;
+  }
+  EXPECT_EQ(l_table[47], BDS_TABLE_SENTINEL);
+  EXPECT_EQ(l_table[48], BDS_TABLE_SENTINEL);
 }
 
 TEST(HalcoreLibrary, StandByCycleOnTheEmulatedScanner) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "BDS_Device.h"
-#include "BDS_PendingServices.h"
+
+// Static information set by getInterface and by loading the artificial uniformity image.
+void BDS_NoteInterfaceTaken(void);
+void BDS_NoteArtificialUniformity(void);
 
 // Splits a descriptor's serial number "<model>-<serial>" in place: the model part goes to the
 // vendor and device names, the rest to the serial number (empty without a '-'). Returns

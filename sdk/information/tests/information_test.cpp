@@ -150,5 +150,6 @@ TEST(StaticInformations, ZeroUntilGetInterfaceThenItsWords) {
   const uint32_t l_expected[10] = {12, 0, 1, 0, 0, 2, 5, 4, 4, 4};
   for (int i = 0; i < 10; i++) EXPECT_EQ(l_words.m_words[i], l_expected[i]) << i;
   g_i_reservedServices = 0;
+  EXPECT_EQ(BDS_GetStaticInformations(nullptr), RC_INVALID_DEVICE_HANDLE);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // LED animations: finger scores and live action to the LED commands sent, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -68,6 +69,43 @@ TEST_F(Animations, EachAnimationSendsItsSequence) {
   for (const auto& l_case : l_cases)
     EXPECT_EQ(animate(l_case.m_animation, l_case.m_scores), l_case.m_commands)
         << l_case.m_name << " " << testing::PrintToString(l_case.m_scores);
+}
+
+// Each LED command waits for its answer: a scanner that leaves one unanswered is sent none of
+// the animation's later commands, while one that answers, even with a failure, gets them all.
+TEST_F(Animations, EachEndsAtItsFirstCommandLeftUnanswered) {
+  const struct {
+    const char* m_name;
+    Animation m_animation;
+    std::vector<int> m_scores;
+  } l_animations[] = {
+      {"right hand", BDS_AnimateLeds, {30, 0, 0, 50}},
+      {"left hand", BDS_AnimateLedsLeft, {30, 0, 10, 50}},
+      {"thumbs", BDS_AnimateLedsThumb, {44, 1, 30, 26}},
+      {"all off", BDS_AnimateLedsAllOff, {0, 0, 0, 0}},
+  };
+  for (const auto& l_case : l_animations) {
+    fake_cablet::setResponder(nullptr);
+    const std::vector<std::string> l_all = animate(l_case.m_animation, l_case.m_scores);
+    for (size_t l_answered = 0; l_answered <= l_all.size(); l_answered++) {
+      int l_leds = 0;
+      fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
+        if (i_frame[0] == 0x20 && l_leds++ >= static_cast<int>(l_answered)) return RC_END_ON_TIMEOUT;
+        return fake_cablet::modelAnswer(i_frame, o_answer);
+      });
+      const size_t l_sent = std::min(l_answered + 1, l_all.size());
+      EXPECT_EQ(animate(l_case.m_animation, l_case.m_scores),
+                std::vector<std::string>(l_all.begin(), l_all.begin() + static_cast<long>(l_sent)))
+          << l_case.m_name << ", " << l_answered << " answered";
+    }
+    fake_cablet::setResponder([](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
+      fake_cablet::modelAnswer(i_frame, o_answer);
+      if (i_frame[0] == 0x20) o_answer[2] = 0x01;  // bad parameter
+      return 0;
+    });
+    EXPECT_EQ(animate(l_case.m_animation, l_case.m_scores), l_all) << l_case.m_name << ", refused";
+  }
+  fake_cablet::setResponder(nullptr);
 }
 
 TEST_F(Animations, LeaveAPendingErrorForTheGetter) {

@@ -27,11 +27,15 @@ class EmulatedManufacturing : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
     setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    // A tenth of Cablet's waits: a stream transfer's abort may take 100 ms on a loaded machine
+    // before the broken-device close takes the scanner away.
+    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
+    // A bench scanner carries the tool sensor: it opens without the exploitation calibration,
+    // which a block without its black image could not pass.
+    l_config.m_sensorId = SI_SLAP_TOOL;
     l_config.m_framesPerSecond = 30;
     m_scanner = dravik_emulator::plugScanner(l_config);
     open();

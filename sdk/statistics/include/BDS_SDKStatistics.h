@@ -6,7 +6,6 @@
 #include <stdint.h>
 
 #include "BDS_Halcore.h"
-#include "BDS_PendingServices.h"
 
 // Record types, also the bits of the log's record-type mask.
 #define BDS_EVENT_STATISTICS_REQUEST 1
@@ -17,6 +16,9 @@
 // Logged records waiting for the writer; beyond this they are dropped, not queued.
 #define BDS_EVENT_QUEUE_SIZE 1024
 
+// Makes an event record of i_type (BDS_EVENT_EXTRACTION_PASS, BDS_EVENT_RAW_DATA_CHUNK) about
+// the device in the ring and logs it when the log's mask asks for the type.
+void BDS_RecordEvent(int i_type, int i_handle);
 // Zeroes the record, copies the device's counters (none for handle -1), then writes the
 // magic, the type, the tick count and the library's image counters.
 void BDS_BuildEventRecord(int i_type, int i_handle, BDS_EventRecord* o_record);

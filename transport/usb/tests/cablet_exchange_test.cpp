@@ -2,8 +2,6 @@
 #include "cablet_fixture.h"
 
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "BDS_ReturnCodes.h"
 
@@ -75,23 +73,8 @@ TEST_F(CabletTest, ExchangeForAnIndexWithoutOpenDeviceSendsNothing) {
 TEST_F(CabletTest, ExchangeTimesOutWhileAnotherProcessHoldsTheCommandMutex) {
   auto l_scanner = plug(fastConfig());
   ASSERT_EQ(BDS_OpenAdministrationDeviceSession(0), 0);
-  int l_toParent[2];
-  int l_toChild[2];
-  ASSERT_EQ(pipe(l_toParent), 0);
-  ASSERT_EQ(pipe(l_toChild), 0);
-  const pid_t l_child = fork();
-  ASSERT_GE(l_child, 0);
-  if (l_child == 0) {
-    HANDLE l_mutex = CreateMutexWin(0, "Dravik_ILV_Mutex");
-    const bool l_owned = l_mutex && WaitForSingleObject(l_mutex, 5000) == WAIT_OBJECT_0;
-    const char l_report = l_owned ? 'L' : 'F';
-    char l_byte = 0;
-    if (write(l_toParent[1], &l_report, 1) != 1 || read(l_toChild[0], &l_byte, 1) < 0) _exit(3);
-    _exit(l_owned ? 0 : 2);
-  }
-  char l_byte = 0;
-  ASSERT_EQ(read(l_toParent[0], &l_byte, 1), 1);
-  ASSERT_EQ(l_byte, 'L');
+  CommandMutexHolder l_holder;
+  ASSERT_TRUE(l_holder.hold());
   unsigned char l_answer[64];
   memset(l_answer, 0x11, sizeof(l_answer));
   const unsigned char l_start[] = {0x30, 0x00};
@@ -100,10 +83,7 @@ TEST_F(CabletTest, ExchangeTimesOutWhileAnotherProcessHoldsTheCommandMutex) {
   EXPECT_TRUE(l_scanner->commands().empty());
   EXPECT_EQ(BDS_Start_Acquisiton(&m_session), -1);
   EXPECT_EQ(BDS_Stop_Acquisition(0), -1);
-  ASSERT_EQ(write(l_toChild[1], "x", 1), 1);
-  int l_status = 0;
-  ASSERT_EQ(waitpid(l_child, &l_status, 0), l_child);
-  EXPECT_TRUE(WIFEXITED(l_status) && WEXITSTATUS(l_status) == 0);
+  EXPECT_TRUE(l_holder.release());
   EXPECT_EQ(BDS_ExchangeCommandWithBiometricDevice(0, l_start, l_answer), 0) << "free again";
   EXPECT_EQ(l_answer[2], 0);
 }

@@ -2,6 +2,7 @@
 
 #include "test_env.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace cablet_test {
@@ -32,6 +33,33 @@ int recordBroken(int i_handle) {
   capture().m_brokenHandle = i_handle;
   capture().m_changed.notify_all();
   return 0;
+}
+
+bool CommandMutexHolder::hold() {
+  if (pipe(m_toParent) != 0 || pipe(m_toChild) != 0) return false;
+  m_child = fork();
+  if (m_child < 0) return false;
+  if (m_child == 0) {
+    HANDLE l_mutex = CreateMutexWin(0, "Dravik_ILV_Mutex");
+    const bool l_owned = l_mutex && WaitForSingleObject(l_mutex, 5000) == WAIT_OBJECT_0;
+    const char l_report = l_owned ? 'L' : 'F';
+    char l_byte = 0;
+    if (write(m_toParent[1], &l_report, 1) != 1 || read(m_toChild[0], &l_byte, 1) < 0) _exit(3);
+    _exit(l_owned ? 0 : 2);
+  }
+  char l_byte = 0;
+  return read(m_toParent[0], &l_byte, 1) == 1 && l_byte == 'L';
+}
+
+bool CommandMutexHolder::release() {
+  if (m_child <= 0) return false;
+  const bool l_told = write(m_toChild[1], "x", 1) == 1;
+  int l_status = 0;
+  const bool l_ended = waitpid(m_child, &l_status, 0) == m_child;
+  m_child = -1;
+  for (int* l_pipe : {m_toParent, m_toChild})
+    for (int l_i = 0; l_i < 2; ++l_i) close(l_pipe[l_i]);
+  return l_told && l_ended && WIFEXITED(l_status) && WEXITSTATUS(l_status) == 0;
 }
 
 dravik_emulator::ScannerConfig fastConfig() {

@@ -58,6 +58,24 @@ class CabletTest : public testing::Test {
   HANDLE m_purge = nullptr;
 };
 
+// Another process that holds the command mutex "Dravik_ILV_Mutex" until released.
+class CommandMutexHolder {
+ public:
+  CommandMutexHolder() = default;
+  CommandMutexHolder(const CommandMutexHolder&) = delete;
+  CommandMutexHolder& operator=(const CommandMutexHolder&) = delete;
+  ~CommandMutexHolder() { release(); }
+  // Starts the process; true once it holds the mutex.
+  bool hold();
+  // Lets it go; true when the process had held the mutex and ended cleanly.
+  bool release();
+
+ private:
+  int m_child = -1;
+  int m_toParent[2] = {-1, -1};
+  int m_toChild[2] = {-1, -1};
+};
+
 // A blank-slate emulated scanner configuration with no pacing.
 dravik_emulator::ScannerConfig fastConfig();
 

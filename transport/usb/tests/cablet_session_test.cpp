@@ -81,6 +81,23 @@ TEST_F(CabletTest, OpenFailuresLeaveTheSlotEmpty) {
   EXPECT_EQ(BDS_CloseBiometricDeviceSession(1), RC_INVALID_DEVICE_INDEX);
 }
 
+// The open waits for the command mutex but is not stopped by a process that keeps it.
+TEST_F(CabletTest, OpenWhoseMutexWaitTimesOutStillOpensAndStartsItsReception) {
+  auto l_scanner = plug(fastConfig());
+  initSession();
+  CommandMutexHolder l_holder;
+  ASSERT_TRUE(l_holder.hold());
+  EXPECT_EQ(BDS_OpenBiometricDeviceSession(0, 0, &m_session), 0);
+  EXPECT_TRUE(BDS_Cypress_IsOpen(0));
+  EXPECT_TRUE(g_cypressSlots[0].m_receptionThread.joinable());
+  ASSERT_TRUE(l_holder.release());
+  // The thread the open started receives the stream once it runs.
+  const unsigned char l_start[] = {0x30, 0x00};
+  unsigned char l_answer[64];
+  ASSERT_EQ(BDS_ExchangeCommandWithBiometricDevice(0, l_start, l_answer), 0);
+  EXPECT_TRUE(waitFor([] { return capture().m_bytes > 0; }));
+}
+
 TEST_F(CabletTest, ClosingOneSessionLeavesTheOthersAbleToExchange) {
   auto l_first = plug(fastConfig());
   auto l_second = plug(fastConfig());
