@@ -3,6 +3,7 @@
 // correction; live frames at factor 4 are 400 x 375.
 #include "Deconvolution.h"
 #include "GlobalUniformity.h"
+#include "bench_ratios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,4 +130,4 @@ BENCHMARK(BM_OpenCV_Filter2D5x5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::runWithRatios(argc, argv); }
