@@ -16,6 +16,7 @@
 #include "DefaultModel.h"
 #include "FrameRenderer.h"
 #include "GlobalUniformity.h"
+#include "qmx_memory.h"
 
 namespace {
 
@@ -174,6 +175,12 @@ TEST_F(GoldenOutputs, LiveAndDirectImages) {
   const Bytes l_hand = sensor().read(render(SceneKind::Fingers, 4), 1);
   for (int l_factor : {1, 2, 3, 4, 8}) normalize("live" + std::to_string(l_factor), l_hand, l_factor, false);
   normalize("direct", l_hand, 1, true);
+  // The image primitives on several threads give the same image.
+  const uint64_t l_oneThread = m_found["direct"];
+  ippSetNumThreads(3);
+  normalize("direct", l_hand, 1, true);
+  ippSetNumThreads(1);
+  EXPECT_EQ(m_found["direct"], l_oneThread) << "on three threads";
   const Bytes l_smudge = sensor().read(render(SceneKind::Smudge, 0), 2);
   normalize("smudge.direct", l_smudge, 1, true);
   normalize("smudge.live4", l_smudge, 4, false);
