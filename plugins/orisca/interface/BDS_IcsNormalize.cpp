@@ -1,21 +1,13 @@
-#include <stdlib.h>
-#include <string.h>
-
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
 #include "Deconvolution.h"
 #include "GlobalUniformity.h"
 
-// Sharpens an image in place: the filter reads a copy of its pixels.
+// Sharpens an image in place (the filter keeps the source rows it still needs).
 int BDS_IcsSharpen(BDS_Image* io_image) {
-  uint64_t l_size = BDS_IcsPixels(*io_image);
-  unsigned char* l_copy = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
-  if (!l_copy) return ICS_BASE_DECONVOLUTION + DECONV_ERR_MEMORY;
-  memcpy(l_copy, io_image->m_imageData, l_size);
-  int l_result = Deconvolution_Apply(l_copy, io_image->m_imageData,
+  int l_result = Deconvolution_Apply(io_image->m_imageData, io_image->m_imageData,
                                      static_cast<int>(io_image->m_width),
                                      static_cast<int>(io_image->m_height));
-  free(l_copy);
   return BDS_IcsResult(l_result, ICS_BASE_DECONVOLUTION);
 }
 
