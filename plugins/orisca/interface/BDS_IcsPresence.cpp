@@ -6,6 +6,7 @@
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
 #include "DTPR.h"
+#include "DTPR_Context.h"
 #include "GlobalUniformity.h"
 
 namespace {
@@ -75,12 +76,15 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
       !o_result)
     return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
   IcsPresenceLock l_lock(*l_data->m_multiThread);
-  int l_result = BDS_IcsResult(
-      GlobalUniformity_Apply(io_frame->m_imageData, io_frame->m_imageData,
-                             static_cast<int>(io_frame->m_width),
-                             static_cast<int>(io_frame->m_height), 1),
-      ICS_BASE_UNIFORMITY);
+  // The detection corrects the frame at min(factor, 4) (4 for a single-frame check) and reads
+  // only what that correction reads, but for a frame it keeps as the chosen one, whose
+  // correction is completed below.
+  DTPR_Context* l_context = l_data->m_dtpr;
+  const int l_readFactor = !l_context ? 1 : (l_context->m_singleFrame ? 4 : (i_factor < 4 ? i_factor : 4));
+  const int32_t* l_spans = BDS_IcsReadSpans(*l_data, *io_frame, l_readFactor);
+  int l_result = BDS_IcsFlatField(io_frame, l_spans);
   if (l_result != 0) return l_result;
+  const uint32_t l_saves = l_context ? l_context->m_chosenSaves : 0;
   // The detection only reads the frame: it needs no copy of its own.
   BDS_Image l_reduced = BDS_ReducedAside(*l_data, *o_output, i_factor);
   BDS_PresenceDetectionResult l_found = {};
@@ -90,6 +94,15 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
   } else {
     l_result = BDS_IcsResult(DTPR_ProcessImage(&l_session, io_frame, i_factor, &l_reduced, &l_found),
                              ICS_BASE_DTPR);
+  }
+  // The kept copy gets the rest of its correction (a failure, the flat field released
+  // meanwhile by another session, fails the frame).
+  if (l_spans && l_context && l_context->m_chosenSaves != l_saves) {
+    const int l_completed = BDS_IcsResult(
+        GlobalUniformity_ApplySpans(l_context->m_chosenFrame, static_cast<int>(io_frame->m_width),
+                                    static_cast<int>(io_frame->m_height), l_spans, 1),
+        ICS_BASE_UNIFORMITY);
+    if (l_result == 0) l_result = l_completed;
   }
   if (l_result == 0 && BDS_IcsPixels(l_reduced) > BDS_IcsPixels(*o_output))
     l_result = ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;

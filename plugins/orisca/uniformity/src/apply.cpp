@@ -110,6 +110,35 @@ void correctRowSegment(const State& i_state, const unsigned char* i_map, int i_y
 
 }  // namespace uniformity
 
+int GlobalUniformity_ApplySpans(unsigned char* io_image, int i_width, int i_height,
+                                const int32_t* i_spans, int i_outside) {
+  using uniformity::State;
+  State& l_s = uniformity::state();
+  std::shared_lock<std::shared_mutex> l_guard(l_s.m_lock);
+  if (!l_s.m_computed) return GU_ERR_STATE;
+  if (!io_image || !i_spans) return GU_ERR_ARGUMENT;
+  if (i_width != l_s.m_tables.m_width || i_height != l_s.m_tables.m_height) return GU_ERR_SIZE;
+  unsigned char l_map[256];
+  uniformity::buildOutputMap(l_s.m_outputType.load(), l_s.m_toneCurve, l_map);
+  const unsigned char* l_curve = l_s.m_outputType.load() != GU_OUTPUT_NONE ? l_map : nullptr;
+  for (int l_y = 0; l_y < i_height; ++l_y) {
+    const int l_begin = std::min(std::max(i_spans[2 * l_y], 0), i_width);
+    const int l_end = std::min(std::max(i_spans[2 * l_y + 1], l_begin), i_width);
+    unsigned char* l_row = io_image + static_cast<size_t>(l_y) * static_cast<size_t>(i_width);
+    if (!i_outside) {
+      if (l_begin < l_end) uniformity::correctRowSegment(l_s, l_curve, l_y, l_begin, l_end, l_row + l_begin, l_row + l_begin);
+      continue;
+    }
+    if (l_begin == l_end) {
+      uniformity::correctRowSegment(l_s, l_curve, l_y, 0, i_width, l_row, l_row);
+      continue;
+    }
+    if (l_begin > 0) uniformity::correctRowSegment(l_s, l_curve, l_y, 0, l_begin, l_row, l_row);
+    if (l_end < i_width) uniformity::correctRowSegment(l_s, l_curve, l_y, l_end, i_width, l_row + l_end, l_row + l_end);
+  }
+  return GU_OK;
+}
+
 int GlobalUniformity_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width,
                            int i_height, int i_step) {
   using uniformity::State;
