@@ -56,9 +56,10 @@ BENCHMARK(BM_FindMarks)->Unit(benchmark::kMillisecond);
 
 void BM_CloseMask(benchmark::State& io_state) {
   const forgeon_test::TargetScene l_s;
+  const Bytes& l_mask = Mask();  // rendered before the timing starts
   Bytes l_work;
   for (auto _ : io_state) {
-    l_work = Mask();
+    l_work = l_mask;
     Calibration_CloseMask(l_work.data(), l_s.m_rawWidth, l_s.m_rawHeight, 7);
   }
 }
