@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "BDS_ImageCounters.h"
+#include "BDS_ImagePool.h"
 #include "bench_ratios.h"
 #include "rx_testkit.h"
 
@@ -23,6 +24,8 @@ void receiveFullFrames(benchmark::State& io_state) {
     rxtest::appendFrame(l_stream, rxtest::makeFrame(l_width, l_height, l_number));
   }
   l_starts.push_back(l_stream.size());
+  // Frame buffers are kept for reuse, as while a device is open.
+  BDS_imagePoolHold(0, true);
   rxtest::Receiver l_rx;
   l_rx.m_drainEveryChunk = false;
   BDS_Image l_image{};
@@ -40,6 +43,7 @@ void receiveFullFrames(benchmark::State& io_state) {
   }
   io_state.SetBytesProcessed((int64_t)io_state.iterations() * (int64_t)(l_stream.size() / 4));
   io_state.counters["lost"] = l_rx.m_parser.m_rxLostFrames.load();
+  BDS_imagePoolHold(0, false);
 }
 
 }  // namespace
