@@ -11,7 +11,7 @@
 
 namespace {
 
-const size_t g_u_keptBuffers = 6;
+const size_t g_u_keptBuffers = 2;
 const int g_i_holders = 64;
 
 struct Pool {
