@@ -5,7 +5,9 @@
 #include "deconvolution_alloc.h"
 #include "deconvolution_filter.h"
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width, int i_height) {
   if (!i_src || !o_dst || i_width <= 0 || i_height <= 0) return DECONV_ERR_ARGUMENT;
@@ -15,6 +17,8 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
     if (o_dst != i_src) std::memmove(o_dst, i_src, static_cast<size_t>(l_count));
     return DECONV_OK;
   }
+  // Images beyond reach are refused before any buffer is asked for.
+  if (l_count > uint64_t(std::numeric_limits<std::ptrdiff_t>::max()) / 16) return DECONV_ERR_MEMORY;
   const size_t l_w = static_cast<size_t>(i_width);
   auto l_ring = deconvolution::allocate<unsigned char>(6 * uint64_t(l_w));
   auto l_flat = deconvolution::allocate<uint8_t>(l_w);

@@ -95,26 +95,35 @@ void selectRow(const unsigned char* __restrict i_src, const uint8_t* __restrict 
 
 }  // namespace
 
-size_t innerWorkFloats(int i_width) { return 8 * static_cast<size_t>(i_width); }
+// Columns are taken in chunks that keep the working rows in the first-level cache; each chunk
+// reads two columns beyond each side of the pixels it makes.
+constexpr size_t k_chunk = 256;
+
+size_t innerWorkFloats(int) { return 8 * (k_chunk + 4); }
 
 void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat, unsigned char* io_out,
                     int i_width, ValueWindow i_window, float* io_work) {
   static const Smoothing s_smooth = buildSmoothing();
   const size_t l_w = static_cast<size_t>(i_width);
+  const size_t l_n = k_chunk + 4;
   float* l_a = io_work;
-  float* l_b = l_a + l_w;
-  float* l_c = l_b + l_w;
-  float* l_sharp = l_c + l_w;
-  float* l_smooth = l_sharp + l_w;
-  float* l_u0 = l_smooth + l_w;
-  float* l_u1 = l_u0 + l_w;
-  float* l_u2 = l_u1 + l_w;
-  rowSums(i_rows[0], i_rows[1], i_rows[2], i_rows[3], i_rows[4], l_a, l_b, l_c, l_w);
-  columnSums(l_a, l_b, l_c, k_sharpen, l_u0, l_u1, l_u2, l_w);
-  pixelSums(l_u0, l_u1, l_u2, l_sharp, l_w);
-  columnSums(l_a, l_b, l_c, s_smooth.m_kernel, l_u0, l_u1, l_u2, l_w);
-  pixelSums(l_u0, l_u1, l_u2, l_smooth, l_w);
-  selectRow(i_rows[2], i_flat, l_sharp, l_smooth, s_smooth.m_total, i_window, io_out, l_w);
+  float* l_b = l_a + l_n;
+  float* l_c = l_b + l_n;
+  float* l_sharp = l_c + l_n;
+  float* l_smooth = l_sharp + l_n;
+  float* l_u0 = l_smooth + l_n;
+  float* l_u1 = l_u0 + l_n;
+  float* l_u2 = l_u1 + l_n;
+  // Chunk [s, s + count) makes pixels s + 2 to s + count - 3.
+  for (size_t l_s = 0; l_s + 4 < l_w; l_s += k_chunk) {
+    const size_t l_count = l_w - l_s < l_n ? l_w - l_s : l_n;
+    rowSums(i_rows[0] + l_s, i_rows[1] + l_s, i_rows[2] + l_s, i_rows[3] + l_s, i_rows[4] + l_s, l_a, l_b, l_c, l_count);
+    columnSums(l_a, l_b, l_c, k_sharpen, l_u0, l_u1, l_u2, l_count);
+    pixelSums(l_u0, l_u1, l_u2, l_sharp, l_count);
+    columnSums(l_a, l_b, l_c, s_smooth.m_kernel, l_u0, l_u1, l_u2, l_count);
+    pixelSums(l_u0, l_u1, l_u2, l_smooth, l_count);
+    selectRow(i_rows[2] + l_s, i_flat + l_s, l_sharp, l_smooth, s_smooth.m_total, i_window, io_out + l_s, l_count);
+  }
 }
 
 }  // namespace deconvolution
