@@ -53,8 +53,12 @@ Device& device() {
 }
 
 // Hands one copy of the raw frame to the per-frame processing (Orisca corrects it in place).
-void processFrame(Device& io_device, std::vector<unsigned char>& io_frame, uint32_t i_number) {
+// The copy stands for the stream's new frame and is not timed.
+void processFrame(benchmark::State& io_state, Device& io_device, std::vector<unsigned char>& io_frame,
+                  uint32_t i_number) {
+  io_state.PauseTiming();
   memcpy(io_frame.data(), io_device.m_raw.data(), io_frame.size());
+  io_state.ResumeTiming();
   bench_support::processRawFrame(io_frame.data(), i_number);
 }
 
@@ -77,7 +81,7 @@ void BM_DetectionFrame(benchmark::State& state) {
   const uint32_t l_processed = l_data.m_statistics[BDS_STAT_FRAMES_DETECTION];
   int l_captures = 0;
   for (auto _ : state) {
-    processFrame(l_device, l_frame, l_number++);
+    processFrame(state, l_device, l_frame, l_number++);
     if (l_data.m_detectionSession == -1) {
       l_captures++;
       // Captured: what the getter does then is not part of a frame.
@@ -109,7 +113,7 @@ void BM_DirectImage(benchmark::State& state) {
   uint32_t l_number = 1;
   for (auto _ : state) {
     g_i_directImageReady = 0;  // as the direct getter leaves it
-    processFrame(l_device, l_frame, l_number++);
+    processFrame(state, l_device, l_frame, l_number++);
   }
   BDS_SetAcquisitionMode(0, AM_LIVE);
   BDS_FreeMemoryOfImage(&g_s_processData[0].m_finalImage);
@@ -131,7 +135,7 @@ void BM_LiveFrame(benchmark::State& state) {
   BDS_SetParametersForLiveMode(0, int(state.range(0)));
   BDS_DefineLiveProcess(0, ignoreLiveImage);
   uint32_t l_number = 1;
-  for (auto _ : state) processFrame(l_device, l_frame, l_number++);
+  for (auto _ : state) processFrame(state, l_device, l_frame, l_number++);
   BDS_SetParametersForLiveMode(0, 1);
 }
 BENCHMARK(BM_LiveFrame)->Arg(1)->Arg(4)->ArgName("factor")->Unit(benchmark::kMillisecond);
