@@ -52,17 +52,21 @@ bool packTables(const int32_t* i_gain, const int32_t* i_offset, const unsigned c
   l_t.m_gain.reset(new (std::nothrow) int16_t[l_count]);
   l_t.m_black.reset(new (std::nothrow) uint8_t[l_count]);
   if (!l_t.m_gain || !l_t.m_black) return false;
+  std::memcpy(l_t.m_black.get(), i_black, l_count);
   // A value below the threshold plus its column offset must stay below 256.
   const int32_t l_offsetLimit = 256 - k_blackOffsetThreshold;
+  const size_t l_w = static_cast<size_t>(i_width);
   try {
-    for (size_t l_i = 0; l_i < l_count; ++l_i) {
-      const int32_t l_gain = i_gain[l_i];
-      const bool l_compact = l_gain > 0 && l_gain < 32768 &&
-                             i_offset[l_i] == i_mean * 4096 - l_gain * i_black[l_i] &&
-                             (!i_offsets || i_offsets->at(l_i) < l_offsetLimit);
-      l_t.m_gain[l_i] = static_cast<int16_t>(l_compact ? l_gain : 0);
-      l_t.m_black[l_i] = i_black[l_i];
-      if (!l_compact) l_t.m_exceptions.push_back(Exception{static_cast<uint32_t>(l_i), l_gain, i_offset[l_i]});
+    for (size_t l_y = 0; l_y < static_cast<size_t>(i_height); ++l_y) {
+      const int16_t* l_c = i_offsets ? i_offsets->row(static_cast<int>(l_y)) : nullptr;
+      for (size_t l_x = 0, l_i = l_y * l_w; l_x < l_w; ++l_x, ++l_i) {
+        const int32_t l_gain = i_gain[l_i];
+        const bool l_compact = l_gain > 0 && l_gain < 32768 &&
+                               i_offset[l_i] == i_mean * 4096 - l_gain * i_black[l_i] &&
+                               (!l_c || l_c[l_x] < l_offsetLimit);
+        l_t.m_gain[l_i] = static_cast<int16_t>(l_compact ? l_gain : 0);
+        if (!l_compact) l_t.m_exceptions.push_back(Exception{static_cast<uint32_t>(l_i), l_gain, i_offset[l_i]});
+      }
     }
   } catch (const std::bad_alloc&) {
     return false;
