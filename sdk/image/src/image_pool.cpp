@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 
 #include <mutex>
-#include <vector>
 
 #include "BDS_ImagePool.h"
 
@@ -14,9 +13,15 @@ namespace {
 const size_t g_u_keptBuffers = 2;
 const int g_i_holders = 64;
 
+struct Kept {
+  void* m_base;
+  size_t m_mapped;
+};
+
 struct Pool {
   std::mutex m_mutex;
-  std::vector<std::pair<void*, size_t>> m_kept;  // base, mapped size
+  Kept m_kept[g_u_keptBuffers] = {};
+  size_t m_count = 0;
   bool m_held[g_i_holders] = {};
 };
 
@@ -43,10 +48,10 @@ void* BDS_imageMapLarge(size_t i_mapped) {
   Pool& l_pool = pool();
   {
     std::lock_guard<std::mutex> l_lock(l_pool.m_mutex);
-    for (size_t l_i = 0; l_i < l_pool.m_kept.size(); ++l_i)
-      if (l_pool.m_kept[l_i].second == i_mapped) {
-        void* l_base = l_pool.m_kept[l_i].first;
-        l_pool.m_kept.erase(l_pool.m_kept.begin() + (ptrdiff_t)l_i);
+    for (size_t l_i = 0; l_i < l_pool.m_count; ++l_i)
+      if (l_pool.m_kept[l_i].m_mapped == i_mapped) {
+        void* l_base = l_pool.m_kept[l_i].m_base;
+        l_pool.m_kept[l_i] = l_pool.m_kept[--l_pool.m_count];
         return l_base;
       }
   }
@@ -58,12 +63,9 @@ void BDS_imageUnmapLarge(void* i_base, size_t i_mapped) {
   Pool& l_pool = pool();
   {
     std::lock_guard<std::mutex> l_lock(l_pool.m_mutex);
-    if (anyHolder(l_pool) && l_pool.m_kept.size() < g_u_keptBuffers) {
-      try {
-        l_pool.m_kept.emplace_back(i_base, i_mapped);
-        return;
-      } catch (...) {
-      }
+    if (anyHolder(l_pool) && l_pool.m_count < g_u_keptBuffers) {
+      l_pool.m_kept[l_pool.m_count++] = Kept{i_base, i_mapped};
+      return;
     }
   }
   munmap(i_base, i_mapped);
@@ -72,11 +74,15 @@ void BDS_imageUnmapLarge(void* i_base, size_t i_mapped) {
 void BDS_imagePoolHold(int i_holder, bool i_hold) {
   if (i_holder < 0 || i_holder >= g_i_holders) return;
   Pool& l_pool = pool();
-  std::vector<std::pair<void*, size_t>> l_release;
+  Kept l_release[g_u_keptBuffers];
+  size_t l_count = 0;
   {
     std::lock_guard<std::mutex> l_lock(l_pool.m_mutex);
     l_pool.m_held[i_holder] = i_hold;
-    if (!anyHolder(l_pool)) l_release.swap(l_pool.m_kept);
+    if (!anyHolder(l_pool)) {
+      for (; l_count < l_pool.m_count; ++l_count) l_release[l_count] = l_pool.m_kept[l_count];
+      l_pool.m_count = 0;
+    }
   }
-  for (const auto& l_buffer : l_release) munmap(l_buffer.first, l_buffer.second);
+  for (size_t l_i = 0; l_i < l_count; ++l_i) munmap(l_release[l_i].m_base, l_release[l_i].m_mapped);
 }
