@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <filesystem>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,9 +27,10 @@ const unsigned char g_u_emptyGlass = 235;
 struct Device {
   std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   bool m_open = false;
+  std::string m_folder;  // lock files, the uniformity reference and logs of this run
 
   Device() {
-    m_open = bench_support::openEmulatedScanner("bench-calibration", 30, &m_scanner);
+    m_open = bench_support::openEmulatedScanner("bench-calibration", 30, &m_scanner, &m_folder);
     if (!m_scanner) return;
     // The stream all but stops: the benchmark hands the frames in itself, and the extraction
     // thread (which would call the same callback) must have nothing left to hand over.
@@ -80,7 +82,9 @@ BENCHMARK(BM_CalibrationBeyondItsFrames)->Unit(benchmark::kMillisecond)->UseReal
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  // Halcore's state lives for the process; the scanner stays open.
+  // Halcore's state lives for the process; the scanner stays open. Its folder goes.
+  std::error_code l_error;
+  if (!device().m_folder.empty()) std::filesystem::remove_all(device().m_folder, l_error);
   fflush(stdout);
   _exit(0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DeviceCalibration.h"
+#include "bench_ratios.h"
 #include "target_render.h"
 
 namespace {
@@ -55,13 +56,31 @@ BENCHMARK(BM_FindMarks)->Unit(benchmark::kMillisecond);
 
 void BM_CloseMask(benchmark::State& io_state) {
   const forgeon_test::TargetScene l_s;
+  const Bytes& l_mask = Mask();  // rendered before the timing starts
   Bytes l_work;
   for (auto _ : io_state) {
-    l_work = Mask();
+    l_work = l_mask;
     Calibration_CloseMask(l_work.data(), l_s.m_rawWidth, l_s.m_rawHeight, 7);
   }
 }
 BENCHMARK(BM_CloseMask)->Unit(benchmark::kMillisecond);
+
+// Peer of the closing: OpenCV's 7 x 7 closing of the same frame's dark set, after the same copy.
+void BM_OpenCvClose7x7(benchmark::State& io_state) {
+  const forgeon_test::TargetScene l_s;
+  Bytes l_dark(Mask().size()), l_work;
+  for (size_t l_i = 0; l_i < l_dark.size(); ++l_i) l_dark[l_i] = Mask()[l_i] != 255 ? 255 : 0;
+  const cv::Mat l_kernel = cv::Mat::ones(7, 7, CV_8U);
+  cv::Mat l_out(l_s.m_rawHeight, l_s.m_rawWidth, CV_8UC1);
+  cv::setNumThreads(1);
+  for (auto _ : io_state) {
+    l_work = l_dark;
+    const cv::Mat l_in(l_s.m_rawHeight, l_s.m_rawWidth, CV_8UC1, l_work.data());
+    cv::morphologyEx(l_in, l_out, cv::MORPH_CLOSE, l_kernel, cv::Point(3, 3), 1, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(l_out.data);
+  }
+}
+BENCHMARK(BM_OpenCvClose7x7)->Unit(benchmark::kMillisecond);
 
 void BM_LabelComponents(benchmark::State& io_state) {
   const forgeon_test::TargetScene l_s;
@@ -97,4 +116,7 @@ BENCHMARK(BM_RefineByCorrelation)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::runWithRatios(argc, argv, {{"BM_CloseMask", "BM_OpenCvClose7x7"},
+                                                   {"BM_LabelComponents", "BM_OpenCvConnectedComponents"}});
+}

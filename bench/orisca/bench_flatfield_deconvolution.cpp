@@ -3,6 +3,7 @@
 // correction; live frames at factor 4 are 400 x 375.
 #include "Deconvolution.h"
 #include "GlobalUniformity.h"
+#include "bench_ratios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,12 +33,12 @@ void calibrationFrames(int i_w, int i_h, Bytes& o_white, Bytes& o_black) {
     }
 }
 
-void calibrate(int i_w, int i_h) {
+void calibrate(int i_w, int i_h, int i_outputType = GU_OUTPUT_NONE) {
   Bytes l_white, l_black;
   calibrationFrames(i_w, i_h, l_white, l_black);
   GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
   GlobalUniformity_Free();
-  GlobalUniformity_Compute(l_white.data(), l_black.data(), i_w, i_h, GU_OUTPUT_NONE);
+  GlobalUniformity_Compute(l_white.data(), l_black.data(), i_w, i_h, i_outputType);
 }
 
 // Bright empty field with a band of ridge texture across the middle, like a slap.
@@ -54,9 +55,10 @@ Bytes frame(int i_w, int i_h) {
   return l_img;
 }
 
+// Arguments: width, height, output type (1 no curve, 2 the tone curve Halcore asks for).
 void BM_FlatField(benchmark::State& io_state) {
   const int l_w = int(io_state.range(0)), l_h = int(io_state.range(1));
-  calibrate(l_w, l_h);
+  calibrate(l_w, l_h, int(io_state.range(2)));
   const Bytes l_src = frame(l_w, l_h);
   Bytes l_dst(l_src.size());
   for (auto _ : io_state) {
@@ -65,7 +67,11 @@ void BM_FlatField(benchmark::State& io_state) {
   }
   io_state.SetItemsProcessed(io_state.iterations() * int64_t(l_w) * l_h);
 }
-BENCHMARK(BM_FlatField)->Args({2000, 3000})->Args({1600, 1500})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatField)
+    ->Args({2000, 3000, GU_OUTPUT_NONE})
+    ->Args({2000, 3000, GU_OUTPUT_TONE_CURVE})
+    ->Args({1600, 1500, GU_OUTPUT_NONE})
+    ->Unit(benchmark::kMillisecond);
 
 // Calibration at open: the tables from a white and a black frame of the raw size.
 void BM_FlatFieldCompute(benchmark::State& io_state) {
@@ -129,4 +135,4 @@ BENCHMARK(BM_OpenCV_Filter2D5x5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::runWithRatios(argc, argv); }

@@ -10,6 +10,7 @@
 #include "CalibrationParameters.h"
 #include "GeometryLib.h"
 #include "GlobalUniformity.h"
+#include "bench_ratios.h"
 
 namespace {
 const int g_i_rawWidth = 2000;
@@ -69,4 +70,4 @@ void normalizeFrame(benchmark::State& io_state) {
 BENCHMARK(normalizeFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::runWithRatios(argc, argv); }

@@ -3,9 +3,11 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_ratios.h"
 
 using namespace qmx_bench;
 
@@ -24,8 +26,11 @@ void SingleThreaded() {
   ippSetNumThreads(1);
 }
 
+int AllCores() { return (int)std::thread::hardware_concurrency(); }
+
 // Remap of the raw frame through the full (factor 1) or quarter (factor 4) maps.
-void QmxRemap(benchmark::State& io_state, int i_factor) {
+void QmxRemap(benchmark::State& io_state, int i_factor, int i_threads = 1) {
+  ippSetNumThreads(i_threads);
   const Data& l_d = Get();
   const GeometryCorrector& l_c = *l_d.m_corrector;
   const float* l_mx = i_factor == 1 ? l_c.m_xMap : l_c.m_quarterXMap;
@@ -39,10 +44,12 @@ void QmxRemap(benchmark::State& io_state, int i_factor) {
                      IPPI_INTER_CUBIC);
     benchmark::DoNotOptimize(l_dst.data());
   }
+  ippSetNumThreads(1);
 }
 
-void OpenCvRemap(benchmark::State& io_state, int i_factor) {
+void OpenCvRemap(benchmark::State& io_state, int i_factor, int i_threads = 1) {
   SingleThreaded();
+  cv::setNumThreads(i_threads);
   const Data& l_d = Get();
   const GeometryCorrector& l_c = *l_d.m_corrector;
   const int l_w = kOutW / i_factor, l_h = kOutH / i_factor;
@@ -56,10 +63,13 @@ void OpenCvRemap(benchmark::State& io_state, int i_factor) {
     cv::remap(l_src, l_dst, l_mx, l_my, cv::INTER_CUBIC, cv::BORDER_REPLICATE);
     benchmark::DoNotOptimize(l_dst.data);
   }
+  cv::setNumThreads(1);
 }
 
 void BM_Qmx_RemapCubicFull(benchmark::State& s) { QmxRemap(s, 1); }
 void BM_OpenCv_RemapCubicFull(benchmark::State& s) { OpenCvRemap(s, 1); }
+void BM_Qmx_RemapCubicFullAllCores(benchmark::State& s) { QmxRemap(s, 1, AllCores()); }
+void BM_OpenCv_RemapCubicFullAllCores(benchmark::State& s) { OpenCvRemap(s, 1, AllCores()); }
 void BM_Qmx_RemapCubicQuarter(benchmark::State& s) { QmxRemap(s, 4); }
 void BM_OpenCv_RemapCubicQuarter(benchmark::State& s) { OpenCvRemap(s, 4); }
 
@@ -204,11 +214,16 @@ void BM_Qmx_StdDev5x5(benchmark::State& io_state) {
 void BM_OpenCv_StdDev5x5(benchmark::State& io_state) {
   SingleThreaded();
   const cv::Mat l_src = Wrap(Get().m_out, kOutW, kOutH);
-  cv::Mat l_mean, l_meanSqr, l_dst;
+  // Every output preallocated: no temporaries inside the loop.
+  cv::Mat l_mean(kOutH, kOutW, CV_32F), l_meanSqr(kOutH, kOutW, CV_32F);
+  cv::Mat l_square(kOutH, kOutW, CV_32F), l_dst(kOutH, kOutW, CV_32F);
   for (auto _ : io_state) {
     cv::boxFilter(l_src, l_mean, CV_32F, cv::Size(5, 5));
     cv::sqrBoxFilter(l_src, l_meanSqr, CV_32F, cv::Size(5, 5));
-    cv::sqrt(cv::max(l_meanSqr - l_mean.mul(l_mean), 0.0), l_dst);
+    cv::multiply(l_mean, l_mean, l_square);
+    cv::subtract(l_meanSqr, l_square, l_dst);
+    cv::max(l_dst, 0.0, l_dst);
+    cv::sqrt(l_dst, l_dst);
     benchmark::DoNotOptimize(l_dst.data);
   }
 }
@@ -235,6 +250,8 @@ void BM_Geometry_CorrectFullFrame(benchmark::State& io_state) {
 
 BENCHMARK(BM_Qmx_RemapCubicFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCv_RemapCubicFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Qmx_RemapCubicFullAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenCv_RemapCubicFullAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Qmx_RemapCubicQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCv_RemapCubicQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qmx_ResizeCubic)->Unit(benchmark::kMillisecond);
@@ -251,4 +268,19 @@ BENCHMARK(BM_Qmx_StdDev5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCv_StdDev5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Geometry_CorrectFullFrame)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const char* l_pairs[][2] = {
+      {"BM_Qmx_RemapCubicFull", "BM_OpenCv_RemapCubicFull"},
+      {"BM_Qmx_RemapCubicFullAllCores/real_time", "BM_OpenCv_RemapCubicFullAllCores/real_time"},
+      {"BM_Qmx_RemapCubicFullAllCores/real_time", "BM_Qmx_RemapCubicFull"},
+      {"BM_Qmx_RemapCubicQuarter", "BM_OpenCv_RemapCubicQuarter"},
+      {"BM_Qmx_ResizeCubic", "BM_OpenCv_ResizeCubic"},
+      {"BM_Qmx_Median5x5", "BM_OpenCv_Median5x5"},
+      {"BM_Qmx_Close5x5", "BM_OpenCv_Close5x5"},
+      {"BM_Qmx_DistanceTransform5x5", "BM_OpenCv_DistanceTransform5x5"},
+      {"BM_Qmx_SqrIntegral", "BM_OpenCv_SqrIntegral"},
+      {"BM_Qmx_StdDev5x5", "BM_OpenCv_StdDev5x5"}};
+  std::vector<std::pair<std::string, std::string>> l_list;
+  for (const auto& l_pair : l_pairs) l_list.emplace_back(l_pair[0], l_pair[1]);
+  return bench_support::runWithRatios(argc, argv, l_list);
+}

@@ -14,9 +14,9 @@
 
 namespace bench_support {
 
-// Opens the scanner plugged with i_framesPerSecond; o_folder receives the run's folder.
-// True when the open succeeded.
-inline bool openEmulatedScanner(const char* i_tag, double i_framesPerSecond,
+// Plugs the scanner with i_framesPerSecond; o_folder receives the run's folder. False when the
+// folder cannot be made.
+inline bool plugEmulatedScanner(const char* i_tag, double i_framesPerSecond,
                                 std::shared_ptr<dravik_emulator::Scanner>* o_scanner,
                                 std::string* o_folder = nullptr) {
   std::string l_template = std::string("/tmp/") + i_tag + "-XXXXXX";
@@ -34,6 +34,14 @@ inline bool openEmulatedScanner(const char* i_tag, double i_framesPerSecond,
   l_config.m_sensorId = SI_SLAP;
   l_config.m_framesPerSecond = i_framesPerSecond;
   *o_scanner = dravik_emulator::plugScanner(l_config);
+  return true;
+}
+
+// Plugs the scanner as above and opens it. True when the open succeeded.
+inline bool openEmulatedScanner(const char* i_tag, double i_framesPerSecond,
+                                std::shared_ptr<dravik_emulator::Scanner>* o_scanner,
+                                std::string* o_folder = nullptr) {
+  if (!plugEmulatedScanner(i_tag, i_framesPerSecond, o_scanner, o_folder)) return false;
   int l_handle = -1;
   return BDS_OpenBiometricDevice(0, &l_handle, nullptr) == RC_OK;
 }

@@ -6,6 +6,7 @@
 #include "BDS_Extraction.h"
 #include "BDS_Halcore.h"
 #include "BDS_ImageCounters.h"
+#include "BDS_ImagePool.h"
 #include "BDS_Log.h"
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_OpenClose.h"
@@ -134,6 +135,8 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   l_steps |= BDS_STEP_TRANSPORT;
   Sleep(BDS_TestDelay("DRAVIK_TEST_OPEN_SETTLE_MS", 200));
   BDS_imageResetCounters();
+  // Frame buffers released while the device is open are kept for the next frames.
+  BDS_imagePoolHold(i_handle, true);
   int l_result = BDS_SelfTest(i_handle);
   if (l_result != RC_OK) return l_result;
   l_result = BDS_InitializeProcessData(i_handle);

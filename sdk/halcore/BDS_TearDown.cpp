@@ -3,6 +3,7 @@
 #include "BDS_Devices.h"
 #include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
+#include "BDS_ImagePool.h"
 #include "BDS_Log.h"
 #include "BDS_OpenClose.h"
 #include "BDS_ReturnCodes.h"
@@ -65,6 +66,8 @@ int BDS_TearDownDevice(int i_handle) {
   }
   if (l_steps & BDS_STEP_LIVE_BUFFER) BDS_ReleaseImages(l_data);
   if (l_steps & BDS_STEP_PROCESS_DATA) BDS_FreeProcessData(i_handle);
+  // The kept frame buffers go back to the system with the last open device.
+  BDS_imagePoolHold(i_handle, false);
   l_steps = 0;
   l_session.m_state = BD_CLOSED;
   return l_result;

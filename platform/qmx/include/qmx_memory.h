@@ -13,6 +13,7 @@ QMX_API void ippiFree(void* ptr);
 QMX_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                   IppiSize roiSize);
 
-// The library runs single-threaded; the count is remembered and reported back.
+// Threads the library may use for one call (1 at load; the remap splits its rows over them,
+// with the same result on any count). Process-wide.
 QMX_API IppStatus ippSetNumThreads(int numThr);
 QMX_API IppStatus ippGetNumThreads(int* pNumThr);

@@ -1,11 +1,19 @@
-// Remap through per-pixel coordinate maps. The cubic mode runs four destination pixels at a
-// time with SSE2 where all their taps lie inside the region; it computes exactly what the
-// scalar sampler computes (same weights, same order of operations), so the two paths agree bit
-// for bit and the scalar one serves the region's edges and the row tails.
+// Remap through per-pixel coordinate maps. The cubic mode runs eight (AVX2) or four (SSE2)
+// destination pixels at a time where all their taps lie inside the region; both compute exactly
+// what the scalar sampler computes (same weights, same order of operations), so the paths agree
+// bit for bit and the scalar one serves the region's edges and the row tails.
+//
+// The destination is cut into bands of rows, handed to the library's threads, and each band is
+// walked in blocks of columns, so that the source pixels a block reads stay in the cache even
+// when the maps run across the source's rows (a transposed image). Every pixel is computed
+// alone, so the result does not depend on the thread count.
 #include <emmintrin.h>
 #include <string.h>
 
+#include "qmx_cpu.h"
 #include "qmx_interp.h"
+#include "qmx_parallel.h"
+#include "qmx_remap_avx2.h"
 #include "qmx_warp.h"
 
 namespace {
@@ -62,8 +70,17 @@ void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_m
                l_xhi = _mm_set1_ps((float)(i_s.m_x1 - 1));
   const __m128 l_ylo = _mm_set1_ps((float)(i_s.m_y0 + 1)),
                l_yhi = _mm_set1_ps((float)(i_s.m_y1 - 1));
+  const float l_bounds[4] = {(float)(i_s.m_x0 + 1), (float)(i_s.m_x1 - 1), (float)(i_s.m_y0 + 1),
+                             (float)(i_s.m_y1 - 1)};
+  const bool l_avx2 = qmx::HasAvx2();
   int l_x = 0;
   for (; l_x + 4 <= i_width; l_x += 4) {
+    // Whole groups of eight go to the wide path; it stops at a group with a tap outside, which
+    // the four-pixel step below takes.
+    if (l_avx2) {
+      l_x += qmx::RemapCubic8Avx2(i_s.m_data, i_s.m_step, i_mx + l_x, i_my + l_x, o_d + l_x, i_width - l_x, l_bounds);
+      if (l_x + 4 > i_width) break;
+    }
     const __m128 l_sx = _mm_loadu_ps(i_mx + l_x), l_sy = _mm_loadu_ps(i_my + l_x);
     const __m128 l_inside =
         _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(l_sx, l_xlo), _mm_cmplt_ps(l_sx, l_xhi)),
@@ -101,6 +118,41 @@ void RemapRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_my, Ip
   }
 }
 
+// Bands of destination rows (the unit of work of a thread) and blocks of columns within them.
+const int kBandRows = 16;
+const int kBlockColumns = 128;
+
+struct RemapJob {
+  qmx::Source m_source;
+  const Ipp32f* m_xMap;
+  int m_xMapStep;
+  const Ipp32f* m_yMap;
+  int m_yMapStep;
+  Ipp8u* m_dst;
+  int m_dstStep;
+  IppiSize m_size;
+  int m_interpolation;
+};
+
+void RemapBands(void* i_job, int i_begin, int i_end) {
+  const RemapJob& l_j = *static_cast<const RemapJob*>(i_job);
+  const int l_yEnd = i_end * kBandRows < l_j.m_size.height ? i_end * kBandRows : l_j.m_size.height;
+  for (int l_c0 = 0; l_c0 < l_j.m_size.width; l_c0 += kBlockColumns) {
+    const int l_count = l_j.m_size.width - l_c0 < kBlockColumns ? l_j.m_size.width - l_c0 : kBlockColumns;
+    for (int l_y = i_begin * kBandRows; l_y < l_yEnd; ++l_y) {
+      const Ipp32f* l_mx = qmx::Row(l_j.m_xMap, l_j.m_xMapStep, l_y) + l_c0;
+      const Ipp32f* l_my = qmx::Row(l_j.m_yMap, l_j.m_yMapStep, l_y) + l_c0;
+      Ipp8u* l_d = qmx::Row(l_j.m_dst, l_j.m_dstStep, l_y) + l_c0;
+      if (l_j.m_interpolation == IPPI_INTER_CUBIC)
+        RemapCubicRow(l_j.m_source, l_mx, l_my, l_d, l_count);
+      else if (l_j.m_interpolation == IPPI_INTER_LINEAR)
+        RemapRow<IPPI_INTER_LINEAR>(l_j.m_source, l_mx, l_my, l_d, l_count);
+      else
+        RemapRow<IPPI_INTER_NN>(l_j.m_source, l_mx, l_my, l_d, l_count);
+    }
+  }
+}
+
 }  // namespace
 
 IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, IppiRect srcROI,
@@ -114,18 +166,16 @@ IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ipp
     l_status = ippStsStepErr;
   if (l_status != ippStsNoErr) return l_status;
   if (!qmx::ValidInterpolation(interpolation)) return ippStsInterpolationErr;
-  qmx::Source l_s;
-  if (!qmx::MakeSource(pSrc, srcSize, srcStep, srcROI, &l_s)) return ippStsWrongIntersectROI;
-  for (int l_y = 0; l_y < dstRoiSize.height; ++l_y) {
-    const Ipp32f* l_mx = qmx::Row(pxMap, xMapStep, l_y);
-    const Ipp32f* l_my = qmx::Row(pyMap, yMapStep, l_y);
-    Ipp8u* l_d = qmx::Row(pDst, dstStep, l_y);
-    if (interpolation == IPPI_INTER_CUBIC)
-      RemapCubicRow(l_s, l_mx, l_my, l_d, dstRoiSize.width);
-    else if (interpolation == IPPI_INTER_LINEAR)
-      RemapRow<IPPI_INTER_LINEAR>(l_s, l_mx, l_my, l_d, dstRoiSize.width);
-    else
-      RemapRow<IPPI_INTER_NN>(l_s, l_mx, l_my, l_d, dstRoiSize.width);
-  }
+  RemapJob l_job;
+  if (!qmx::MakeSource(pSrc, srcSize, srcStep, srcROI, &l_job.m_source)) return ippStsWrongIntersectROI;
+  l_job.m_xMap = pxMap;
+  l_job.m_xMapStep = xMapStep;
+  l_job.m_yMap = pyMap;
+  l_job.m_yMapStep = yMapStep;
+  l_job.m_dst = pDst;
+  l_job.m_dstStep = dstStep;
+  l_job.m_size = dstRoiSize;
+  l_job.m_interpolation = interpolation;
+  qmx::ParallelFor((dstRoiSize.height + kBandRows - 1) / kBandRows, RemapBands, &l_job);
   return ippStsNoErr;
 }

@@ -229,3 +229,42 @@ TEST(QmxWarpPerspective, SamplesInsideTheRegionAndKeepsTheRest) {
     EXPECT_EQ(l_bad, 0) << l_m[0][0];
   }
 }
+
+// A transposed, stretched map over a 300 x 400 image, partly outside the region: the same
+// destination from the scalar reference, and on 1, 2, 5 and 16 threads.
+TEST(QmxRemap, SameResultOnEveryThreadCount) {
+  std::mt19937 l_rng(5);
+  Image l_src(300, 400);
+  for (auto& l_p : l_src.m_px) l_p = (Ipp8u)(l_rng() & 0xFF);
+  const int l_w = 203, l_h = 150;  // rows and columns that fill no whole band or block
+  Maps l_maps(l_w, l_h);
+  for (int l_r = 0; l_r < l_h; ++l_r)
+    for (int l_c = 0; l_c < l_w; ++l_c) {
+      l_maps.x(l_c, l_r) = 290.5f - 1.3f * (float)l_r + 0.001f * (float)l_c;
+      l_maps.y(l_c, l_r) = -4.0f + 1.97f * (float)l_c + 0.003f * (float)l_r;
+    }
+  const IppiRect l_roi = {0, 0, 300, 400};
+  // Within one grey level of the double-precision reference (the float weights round).
+  std::vector<Ipp8u> l_expected((size_t)l_w * l_h, kUntouched);
+  for (int l_r = 0; l_r < l_h; ++l_r)
+    for (int l_c = 0; l_c < l_w; ++l_c) {
+      const float l_x = l_maps.x(l_c, l_r), l_y = l_maps.y(l_c, l_r);
+      if (l_x >= 0 && l_x <= 299 && l_y >= 0 && l_y <= 399)
+        l_expected[(size_t)l_r * l_w + l_c] = Saturated(CubicAt(l_src, l_x, l_y, 0, 0, 299, 399));
+    }
+  std::vector<Ipp8u> l_first;
+  for (int l_threads : {1, 2, 5, 16}) {
+    ASSERT_EQ(ippSetNumThreads(l_threads), ippStsNoErr);
+    std::vector<Ipp8u> l_dst((size_t)l_w * l_h, kUntouched);
+    ASSERT_EQ(ippiRemap_8u_C1R(l_src.data(), l_src.size(), l_src.m_step, l_roi, l_maps.m_x.data(),
+                               l_maps.m_step, l_maps.m_y.data(), l_maps.m_step, l_dst.data(), l_w,
+                               IppiSize{l_w, l_h}, IPPI_INTER_CUBIC),
+              ippStsNoErr);
+    if (l_first.empty()) l_first = l_dst;
+    EXPECT_EQ(l_dst, l_first) << l_threads << " threads";
+  }
+  ippSetNumThreads(1);
+  int l_differ = 0;
+  for (size_t l_i = 0; l_i < l_first.size(); ++l_i) l_differ += std::abs(l_first[l_i] - l_expected[l_i]) > 1;
+  EXPECT_EQ(l_differ, 0);
+}

@@ -49,6 +49,10 @@ typedef struct GeometryCorrector {
   int m_halfStep;
   int m_quarterStep;
   int m_built;
+  // For the half and quarter maps: per raw-area row, the columns [begin, end) that the cubic
+  // taps of the map's points read (begin = end: none). Built with the maps.
+  int32_t* m_halfReadSpans;
+  int32_t* m_quarterReadSpans;
 } GeometryCorrector;
 
 // Model record <-> its 104 little-endian bytes.
@@ -69,6 +73,10 @@ int GeometryLib_CorrectImage(GeometryCorrector** io_corrector, const BDS_Image* 
                              unsigned int i_factor, BDS_Image* io_output);
 int GeometryLib_GetParameters(GeometryCorrector** io_corrector, uint16_t o_rawArea[4],
                               uint16_t o_outputArea[4]);
+// The raw pixels that GeometryLib_CorrectImage reads at i_factor: two values a raw row, the
+// columns [begin, end) of that row that it reads. Null when it reads the whole raw image
+// (factor 1), no maps are built, or i_factor is 0.
+const int32_t* GeometryLib_ReadSpans(GeometryCorrector* const* i_corrector, unsigned int i_factor);
 
 // Point operations (no result). ProjectPoint/MapPoint: homography then radial step about
 // (i_cx, i_cy), offsets not folded.

@@ -14,6 +14,41 @@ void FreeMaps(GeometryCorrector* io_c) {
     ippiFree(*l_map);
     *l_map = nullptr;
   }
+  free(io_c->m_halfReadSpans);
+  free(io_c->m_quarterReadSpans);
+  io_c->m_halfReadSpans = io_c->m_quarterReadSpans = nullptr;
+}
+
+// Per raw row the columns that the cubic taps of a map's points read: for a point (x, y) of the
+// raw area, columns trunc(x) - 1 .. trunc(x) + 2 of rows trunc(y) - 1 .. trunc(y) + 2, clamped to
+// the area as the remap clamps them.
+int32_t* ReadSpans(const float* i_xMap, const float* i_yMap, int i_step, int i_w, int i_h,
+                   int i_rawW, int i_rawH) {
+  int32_t* l_spans = (int32_t*)malloc(2 * sizeof(int32_t) * (size_t)(i_rawH > 0 ? i_rawH : 1));
+  if (l_spans == nullptr) return nullptr;
+  for (int l_r = 0; l_r < i_rawH; ++l_r) {
+    l_spans[2 * l_r] = i_rawW;
+    l_spans[2 * l_r + 1] = 0;
+  }
+  auto l_clamp = [](int i_v, int i_hi) { return i_v < 0 ? 0 : (i_v > i_hi ? i_hi : i_v); };
+  for (int l_i = 0; l_i < i_h; ++l_i) {
+    const float* l_xs = (const float*)((const unsigned char*)i_xMap + (size_t)i_step * (size_t)l_i);
+    const float* l_ys = (const float*)((const unsigned char*)i_yMap + (size_t)i_step * (size_t)l_i);
+    for (int l_j = 0; l_j < i_w; ++l_j) {
+      const float l_x = l_xs[l_j], l_y = l_ys[l_j];
+      if (!(l_x >= 0.0f && l_y >= 0.0f && l_x <= (float)(i_rawW - 1) && l_y <= (float)(i_rawH - 1)))
+        continue;  // the remap leaves such a point alone
+      const int l_ix = (int)l_x, l_iy = (int)l_y;
+      const int l_x0 = l_clamp(l_ix - 1, i_rawW - 1), l_x1 = l_clamp(l_ix + 2, i_rawW - 1) + 1;
+      for (int l_r = l_clamp(l_iy - 1, i_rawH - 1); l_r <= l_clamp(l_iy + 2, i_rawH - 1); ++l_r) {
+        if (l_x0 < l_spans[2 * l_r]) l_spans[2 * l_r] = l_x0;
+        if (l_x1 > l_spans[2 * l_r + 1]) l_spans[2 * l_r + 1] = l_x1;
+      }
+    }
+  }
+  for (int l_r = 0; l_r < i_rawH; ++l_r)
+    if (l_spans[2 * l_r] >= l_spans[2 * l_r + 1]) l_spans[2 * l_r] = l_spans[2 * l_r + 1] = 0;
+  return l_spans;
 }
 
 // Keeps a raw-area coordinate one pixel away from the border, as the remap expects.
@@ -86,8 +121,8 @@ int GeometryLib_BuildMaps(GeometryCorrector** io_corrector, const BDS_Buffer* i_
                   {&l_c->m_halfYMap, l_W / 2, l_H / 2, &l_c->m_halfStep},
                   {&l_c->m_quarterXMap, l_W / 4, l_H / 4, &l_c->m_quarterStep},
                   {&l_c->m_quarterYMap, l_W / 4, l_H / 4, &l_c->m_quarterStep}};
+  FreeMaps(l_c);  // what an earlier failed build left
   for (auto& l_a : l_alloc) {
-    ippiFree(*l_a.m_map);  // a map left by an earlier failed build
     *l_a.m_map = ippiMalloc_32f_C1(l_a.m_w, l_a.m_h, l_a.m_step);
     if (*l_a.m_map == nullptr) return GEOMETRY_ERR_RESOURCE;
   }
@@ -123,6 +158,18 @@ int GeometryLib_BuildMaps(GeometryCorrector** io_corrector, const BDS_Buffer* i_
       }
     }
   }
+  const int l_rawW = i_rawArea[2], l_rawH = i_rawArea[3];
+  l_c->m_halfReadSpans = ReadSpans(l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep, l_W / 2, l_H / 2, l_rawW, l_rawH);
+  l_c->m_quarterReadSpans =
+      ReadSpans(l_c->m_quarterXMap, l_c->m_quarterYMap, l_c->m_quarterStep, l_W / 4, l_H / 4, l_rawW, l_rawH);
+  if (l_c->m_halfReadSpans == nullptr || l_c->m_quarterReadSpans == nullptr) return GEOMETRY_ERR_RESOURCE;
   l_c->m_built = 1;
   return GEOMETRY_OK;
+}
+
+const int32_t* GeometryLib_ReadSpans(GeometryCorrector* const* i_corrector, unsigned int i_factor) {
+  if (i_corrector == nullptr || *i_corrector == nullptr || !(*i_corrector)->m_built || i_factor <= 1)
+    return nullptr;
+  // Factor 4 reads through the quarter maps; every other reduction through the half maps.
+  return i_factor == 4 ? (*i_corrector)->m_quarterReadSpans : (*i_corrector)->m_halfReadSpans;
 }

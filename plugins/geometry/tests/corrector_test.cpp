@@ -235,3 +235,31 @@ TEST(GeometryCorrector, OtherFactorsRemapAtHalfThenResize) {
             ippStsNoErr);
   EXPECT_TRUE(std::equal(l_expect.begin(), l_expect.end(), l_dst.m_px.begin()));
 }
+
+// The read spans hold every raw pixel a reduced correction reads: pixels outside them may be
+// anything, the corrected image stays the same. Factor 1 reads the whole frame (no spans).
+TEST(GeometryReadSpans, PixelsOutsideThemAreNeverRead) {
+  const uint16_t l_raw[4] = {0, 0, 2000, 3000}, l_out[4] = {0, 0, 1600, 1500};
+  Built l_b(geometry_test::ScannerLike(), l_raw, l_out);
+  EXPECT_EQ(GeometryLib_ReadSpans(&l_b.m_c, 1), nullptr);
+  EXPECT_EQ(GeometryLib_ReadSpans(&l_b.m_c, 0), nullptr);
+  const Frame l_clean = RandomFrame(2000, 3000, 3);
+  for (unsigned l_factor : {2u, 3u, 4u, 8u}) {
+    const int32_t* l_spans = GeometryLib_ReadSpans(&l_b.m_c, l_factor);
+    ASSERT_NE(l_spans, nullptr);
+    Frame l_noisy = l_clean;
+    l_noisy.m_img.m_imageData = l_noisy.m_px.data();
+    size_t l_outside = 0;
+    for (int l_y = 0; l_y < 3000; ++l_y)
+      for (int l_x = 0; l_x < 2000; ++l_x)
+        if (l_x < l_spans[2 * l_y] || l_x >= l_spans[2 * l_y + 1]) {
+          l_noisy.m_px[(size_t)l_y * 2000 + l_x] ^= 0x5A;
+          ++l_outside;
+        }
+    EXPECT_GT(l_outside, 0u) << l_factor;
+    Frame l_a(1600 / l_factor, 1500 / l_factor), l_n(1600 / l_factor, 1500 / l_factor);
+    ASSERT_EQ(GeometryLib_CorrectImage(&l_b.m_c, &l_clean.m_img, l_factor, &l_a.m_img), 0);
+    ASSERT_EQ(GeometryLib_CorrectImage(&l_b.m_c, &l_noisy.m_img, l_factor, &l_n.m_img), 0);
+    EXPECT_EQ(l_a.m_px, l_n.m_px) << "factor " << l_factor;
+  }
+}

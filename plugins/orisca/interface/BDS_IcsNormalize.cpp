@@ -1,22 +1,29 @@
-#include <stdlib.h>
-#include <string.h>
-
 #include "BDS_IcsEntryPoints.h"
 #include "BDS_IcsSessionData.h"
 #include "Deconvolution.h"
 #include "GlobalUniformity.h"
 
-// Sharpens an image in place: the filter reads a copy of its pixels.
+// Sharpens an image in place (the filter keeps the source rows it still needs).
 int BDS_IcsSharpen(BDS_Image* io_image) {
-  uint64_t l_size = BDS_IcsPixels(*io_image);
-  unsigned char* l_copy = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
-  if (!l_copy) return ICS_BASE_DECONVOLUTION + DECONV_ERR_MEMORY;
-  memcpy(l_copy, io_image->m_imageData, l_size);
-  int l_result = Deconvolution_Apply(l_copy, io_image->m_imageData,
+  int l_result = Deconvolution_Apply(io_image->m_imageData, io_image->m_imageData,
                                      static_cast<int>(io_image->m_width),
                                      static_cast<int>(io_image->m_height));
-  free(l_copy);
   return BDS_IcsResult(l_result, ICS_BASE_DECONVOLUTION);
+}
+
+const int32_t* BDS_IcsReadSpans(IcsSessionData& i_data, const BDS_Image& i_raw, int i_factor) {
+  uint16_t l_raw[4], l_area[4];
+  if (i_factor < 2 || GeometryLib_GetParameters(&i_data.m_geometry, l_raw, l_area) != 0 ||
+      i_raw.m_width != l_raw[2] || i_raw.m_height != l_raw[3])
+    return nullptr;
+  return GeometryLib_ReadSpans(&i_data.m_geometry, static_cast<unsigned>(i_factor));
+}
+
+int BDS_IcsFlatField(BDS_Image* io_raw, const int32_t* i_spans) {
+  const int l_width = static_cast<int>(io_raw->m_width), l_height = static_cast<int>(io_raw->m_height);
+  return BDS_IcsResult(i_spans ? GlobalUniformity_ApplySpans(io_raw->m_imageData, l_width, l_height, i_spans, 0)
+                               : GlobalUniformity_Apply(io_raw->m_imageData, io_raw->m_imageData, l_width, l_height, 1),
+                       ICS_BASE_UNIFORMITY);
 }
 
 ICS_API int BDS_ICS_NormalizeImage(BDS_IcsSession* io_session, BDS_Image* io_raw, int i_factor,
@@ -25,10 +32,8 @@ ICS_API int BDS_ICS_NormalizeImage(BDS_IcsSession* io_session, BDS_Image* io_raw
   if (!l_data || !io_raw || !o_output || !io_raw->m_imageData || !o_output->m_imageData)
     return ICS_BASE_GEOMETRY + GEOMETRY_ERR_ARGUMENT;
   IcsProcessingLock l_lock(*l_data->m_multiThread);
-  int l_result = BDS_IcsResult(
-      GlobalUniformity_Apply(io_raw->m_imageData, io_raw->m_imageData,
-                             static_cast<int>(io_raw->m_width), static_cast<int>(io_raw->m_height), 1),
-      ICS_BASE_UNIFORMITY);
+  // A reduced correction reads only some of the raw pixels: only those are corrected.
+  int l_result = BDS_IcsFlatField(io_raw, BDS_IcsReadSpans(*l_data, *io_raw, i_factor));
   if (l_result != 0) return l_result;
   l_result = BDS_IcsResult(GeometryLib_CorrectImage(&l_data->m_geometry, io_raw,
                                                     static_cast<unsigned>(i_factor), o_output),

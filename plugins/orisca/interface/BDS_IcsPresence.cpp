@@ -32,6 +32,25 @@ BDS_Image BDS_CopyImage(const BDS_Image& i_image) {
   if (l_copy.m_imageData && i_image.m_imageData) memcpy(l_copy.m_imageData, i_image.m_imageData, l_size);
   return l_copy;
 }
+
+// The reduced frame is written aside and copied out only when the detection succeeds. The
+// record keeps the caller's size, which tells the detection what the caller's buffer holds;
+// its own buffer holds the largest reduced frame the detection may write (a factor of 1 to 4,
+// or 4 for a single-frame check), or the caller's size when that is smaller: the detection
+// refuses to write more.
+BDS_Image BDS_ReducedAside(IcsSessionData& i_data, const BDS_Image& i_output, int i_factor) {
+  BDS_Image l_aside = i_output;
+  l_aside.m_imageData = nullptr;
+  uint16_t l_raw[4], l_area[4];
+  if (GeometryLib_GetParameters(&i_data.m_geometry, l_raw, l_area) != 0) {
+    l_area[2] = l_area[3] = 0;
+  }
+  const uint64_t l_divisor = i_factor < 1 ? 1 : (i_factor > 4 ? 4 : static_cast<uint64_t>(i_factor));
+  uint64_t l_size = (l_area[2] / l_divisor) * (l_area[3] / l_divisor);
+  if (l_size > BDS_IcsPixels(i_output)) l_size = BDS_IcsPixels(i_output);
+  l_aside.m_imageData = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
+  return l_aside;
+}
 }  // namespace
 
 ICS_API int BDS_ICS_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int i_type,
@@ -60,21 +79,33 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
       !o_result)
     return ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
   IcsPresenceLock l_lock(*l_data->m_multiThread);
-  int l_result = BDS_IcsResult(
-      GlobalUniformity_Apply(io_frame->m_imageData, io_frame->m_imageData,
-                             static_cast<int>(io_frame->m_width),
-                             static_cast<int>(io_frame->m_height), 1),
-      ICS_BASE_UNIFORMITY);
+  // The detection corrects the frame at min(factor, 4) (4 for a single-frame check) and reads
+  // only what that correction reads, but for a frame it keeps as the chosen one, whose
+  // correction is completed below.
+  DTPR_Context* l_context = l_data->m_dtpr;
+  const int l_readFactor = !l_context ? 1 : (l_context->m_singleFrame ? 4 : (i_factor < 4 ? i_factor : 4));
+  const int32_t* l_spans = BDS_IcsReadSpans(*l_data, *io_frame, l_readFactor);
+  int l_result = BDS_IcsFlatField(io_frame, l_spans);
   if (l_result != 0) return l_result;
-  BDS_Image l_frame = BDS_CopyImage(*io_frame);
-  BDS_Image l_reduced = BDS_CopyImage(*o_output);  // the output's size is the capacity
+  const uint32_t l_saves = l_context ? l_context->m_chosenSaves : 0;
+  // The detection only reads the frame: it needs no copy of its own.
+  BDS_Image l_reduced = BDS_ReducedAside(*l_data, *o_output, i_factor);
   BDS_PresenceDetectionResult l_found = {};
   DTPR_Session l_session = BDS_DtprSession(*l_data);
-  if (!l_frame.m_imageData || !l_reduced.m_imageData) {
+  if (!l_reduced.m_imageData) {
     l_result = ICS_BASE_DTPR + DTPR_ERR_MEMORY;
   } else {
-    l_result = BDS_IcsResult(DTPR_ProcessImage(&l_session, &l_frame, i_factor, &l_reduced, &l_found),
+    l_result = BDS_IcsResult(DTPR_ProcessImage(&l_session, io_frame, i_factor, &l_reduced, &l_found),
                              ICS_BASE_DTPR);
+  }
+  // The kept copy gets the rest of its correction (a failure, the flat field released
+  // meanwhile by another session, fails the frame).
+  if (l_spans && l_context && l_context->m_chosenSaves != l_saves) {
+    const int l_completed = BDS_IcsResult(
+        GlobalUniformity_ApplySpans(l_context->m_chosenFrame, static_cast<int>(io_frame->m_width),
+                                    static_cast<int>(io_frame->m_height), l_spans, 1),
+        ICS_BASE_UNIFORMITY);
+    if (l_result == 0) l_result = l_completed;
   }
   if (l_result == 0 && BDS_IcsPixels(l_reduced) > BDS_IcsPixels(*o_output))
     l_result = ICS_BASE_DTPR + DTPR_ERR_ARGUMENT;
@@ -85,7 +116,6 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
     BDS_CopySharedResult(l_found, o_result);
   }
   l_data->m_nbFingerDetected = l_result == 0 ? l_found.m_nbFingers : 0;
-  free(l_frame.m_imageData);
   free(l_reduced.m_imageData);
   return l_result;
 }

@@ -11,8 +11,9 @@ struct BDS_ImageCounters {
   uint32_t m_failed;
 };
 
-// Allocates i_size bytes from the runtime heap (a zero size gives a valid, empty buffer);
-// counts an allocation, or a failure and returns null.
+// Allocates i_size bytes (a zero size gives a valid, empty buffer): from the runtime heap, or
+// for large buffers from mappings of their own (BDS_ImagePool.h); counts an allocation, or a
+// failure and returns null. Only BDS_imageRelease releases it.
 unsigned char* BDS_imageAllocate(uint64_t i_size);
 // Releases a buffer of BDS_imageAllocate and counts it; null is ignored.
 void BDS_imageRelease(unsigned char* i_pixels);
@@ -25,6 +26,7 @@ void BDS_imageCountFailure(void);
 void BDS_imageGetCounters(BDS_ImageCounters* o_counters);
 void BDS_imageResetCounters(void);  // at every device open
 
-// Test seam: replaces the heap allocation (null restores malloc).
+// Test seam: asked for every allocation's size, it decides whether it succeeds (null: it fails;
+// anything else is freed with free and the allocation goes on). Null removes it.
 typedef void* (*BDS_ImageAllocatorHook)(size_t i_size);
 void BDS_imageSetAllocatorHook(BDS_ImageAllocatorHook i_hook);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <random>
 #include <vector>
 
 #include "target_render.h"
@@ -241,3 +242,45 @@ TEST(CalibrationTarget, RenderedTargetGivesSquaresAndAllCrosses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Erosion or dilation by its definition: the n x n window about each pixel, looked at whole.
+std::vector<unsigned char> BruteMorphology(const std::vector<unsigned char>& i_mask, int i_cols, int i_rows,
+                                           int i_n, bool i_erode) {
+  const int l_r = (i_n - 1) / 2;
+  auto l_inside = [&](int i_x, int i_y) { return i_x >= l_r && i_y >= l_r && i_x < i_cols - l_r && i_y < i_rows - l_r; };
+  std::vector<unsigned char> l_out(i_mask.size(), 255);
+  for (int l_y = 0; l_y < i_rows; ++l_y)
+    for (int l_x = 0; l_x < i_cols; ++l_x) {
+      int l_dark = 0, l_seeds = 0;
+      for (int l_dy = -l_r; l_dy <= l_r; ++l_dy)
+        for (int l_dx = -l_r; l_dx <= l_r; ++l_dx) {
+          const int l_px = l_x + l_dx, l_py = l_y + l_dy;
+          if (l_px < 0 || l_py < 0 || l_px >= i_cols || l_py >= i_rows) continue;
+          const bool l_isDark = i_mask[(size_t)l_py * i_cols + l_px] != 255;
+          l_dark += l_isDark;
+          l_seeds += l_isDark && l_inside(l_px, l_py);
+        }
+      const bool l_result = i_erode ? l_inside(l_x, l_y) && l_dark == i_n * i_n : l_seeds > 0;
+      l_out[(size_t)l_y * i_cols + l_x] = l_result ? 0 : 255;
+    }
+  return l_out;
+}
+
+}  // namespace
+
+// Opening (n = 9) and closing (n = 7) of random masks equal erosion and dilation by definition.
+TEST(CalibrationTarget, MaskMorphologyMatchesTheWindowDefinition) {
+  std::mt19937 l_rng(11);
+  const int l_cols = 61, l_rows = 47;
+  for (int l_round = 0; l_round < 4; ++l_round) {
+    std::vector<unsigned char> l_mask((size_t)l_cols * l_rows);
+    for (auto& l_p : l_mask) l_p = (l_rng() % 100) < (unsigned)(30 + 15 * l_round) ? 0 : (l_rng() % 2 ? 255 : 128);
+    std::vector<unsigned char> l_open = l_mask, l_close = l_mask;
+    Calibration_OpenMask(l_open.data(), l_cols, l_rows, 9);
+    Calibration_CloseMask(l_close.data(), l_cols, l_rows, 7);
+    EXPECT_EQ(l_open, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 9, true), l_cols, l_rows, 9, false));
+    EXPECT_EQ(l_close, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 7, false), l_cols, l_rows, 7, true));
+  }
+}

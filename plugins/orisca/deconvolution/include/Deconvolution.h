@@ -10,7 +10,7 @@ extern "C" {
 #define DECONV_ERR_ARGUMENT (-2)
 #define DECONV_ERR_MEMORY (-4)
 
-// Filters i_src into o_dst (distinct buffers of width x height bytes). Which values take
+// Filters i_src into o_dst (width x height bytes; the same buffer filters in place). Which values take
 // part follows the flat-field output type: all of them without an output curve, else
 // 10 to 240. Images under 5 rows or columns are copied unchanged.
 int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width, int i_height);

@@ -2,8 +2,10 @@
 //
 // The sums are taken in single precision: every weight, product and partial sum is an
 // integer below 2^24, so they are exact and equal to the integer sums, and the loops
-// vectorise. Both kernels are symmetric top to bottom, so each applies its rows of
-// weights to the sums of the rows at -2 and +2 (A), at -1 and +1 (B) and the centre row (C).
+// vectorise; being exact, they may be taken in any order. Both kernels are symmetric top to
+// bottom and left to right: each applies its rows of weights to the sums of the rows at -2 and
+// +2 (A), at -1 and +1 (B) and the centre row (C), column by column (U0, U1, U2 for the weights
+// of the columns at +-2, +-1 and 0), and a pixel's sum is then U0 at x -+ 2, U1 at x -+ 1 and U2 at x.
 #include "GlobalUniformity.h"
 #include "deconvolution_filter.h"
 
@@ -39,14 +41,6 @@ Smoothing buildSmoothing() {
   return l_s;
 }
 
-// Written out so that the pixel loop around it vectorises.
-inline float weigh(const Kernel& i_k, const float* i_a, const float* i_b, const float* i_c) {
-  return i_k.m_a[0] * i_a[0] + i_k.m_a[1] * i_a[1] + i_k.m_a[2] * i_a[2] + i_k.m_a[3] * i_a[3] +
-         i_k.m_a[4] * i_a[4] + i_k.m_b[0] * i_b[0] + i_k.m_b[1] * i_b[1] + i_k.m_b[2] * i_b[2] +
-         i_k.m_b[3] * i_b[3] + i_k.m_b[4] * i_b[4] + i_k.m_c[0] * i_c[0] + i_k.m_c[1] * i_c[1] +
-         i_k.m_c[2] * i_c[2] + i_k.m_c[3] * i_c[3] + i_k.m_c[4] * i_c[4];
-}
-
 inline float clampLevel(float i_v) {
   const float l_low = i_v < 0.0f ? 0.0f : i_v;
   return l_low > 255.0f ? 255.0f : l_low;
@@ -64,26 +58,35 @@ void rowSums(const unsigned char* __restrict i_r0, const unsigned char* __restri
   }
 }
 
-void kernelSums(const float* __restrict i_a, const float* __restrict i_b, const float* __restrict i_c,
-                const Kernel& i_sharpen, const Kernel& i_smooth, float* __restrict o_sharp,
-                float* __restrict o_smooth, size_t i_count) {
-  for (size_t l_x = 2; l_x < i_count - 2; ++l_x) {
-    o_sharp[l_x] = weigh(i_sharpen, i_a + l_x - 2, i_b + l_x - 2, i_c + l_x - 2);
-    o_smooth[l_x] = weigh(i_smooth, i_a + l_x - 2, i_b + l_x - 2, i_c + l_x - 2);
+// The column sums of one kernel: o_u[j][x] = a[j] A[x] + b[j] B[x] + c[j] C[x], j = 0 (columns
+// +-2), 1 (+-1), 2 (the centre column).
+void columnSums(const float* __restrict i_a, const float* __restrict i_b, const float* __restrict i_c,
+                const Kernel& i_k, float* __restrict o_u0, float* __restrict o_u1, float* __restrict o_u2,
+                size_t i_count) {
+  for (size_t l_x = 0; l_x < i_count; ++l_x) {
+    o_u0[l_x] = i_k.m_a[0] * i_a[l_x] + i_k.m_b[0] * i_b[l_x] + i_k.m_c[0] * i_c[l_x];
+    o_u1[l_x] = i_k.m_a[1] * i_a[l_x] + i_k.m_b[1] * i_b[l_x] + i_k.m_c[1] * i_c[l_x];
+    o_u2[l_x] = i_k.m_a[2] * i_a[l_x] + i_k.m_b[2] * i_b[l_x] + i_k.m_c[2] * i_c[l_x];
   }
+}
+
+void pixelSums(const float* __restrict i_u0, const float* __restrict i_u1, const float* __restrict i_u2,
+               float* __restrict o_sum, size_t i_count) {
+  for (size_t l_x = 2; l_x < i_count - 2; ++l_x)
+    o_sum[l_x] = i_u0[l_x - 2] + i_u0[l_x + 2] + i_u1[l_x - 1] + i_u1[l_x + 1] + i_u2[l_x];
 }
 
 // Flat: weighted mean, truncated (the float quotient of these integers truncates exactly);
 // sharp: (8192 + sum) / 16384, a power of two, truncated; both clamped. Values outside
 // the window keep their source value.
-void selectRow(const unsigned char* __restrict i_src, const float* __restrict i_std,
+void selectRow(const unsigned char* __restrict i_src, const uint8_t* __restrict i_flat,
                const float* __restrict i_sharp, const float* __restrict i_smooth, float i_total,
                ValueWindow i_window, unsigned char* __restrict o_out, size_t i_count) {
   for (size_t l_x = 2; l_x < i_count - 2; ++l_x) {
     const int l_v = i_src[l_x];
     const float l_flatValue = i_smooth[l_x] / i_total;
     const float l_sharpValue = (i_sharp[l_x] + 8192.0f) * (1.0f / 16384.0f);
-    const float l_value = i_std[l_x] < k_flatThreshold ? l_flatValue : l_sharpValue;
+    const float l_value = i_flat[l_x] ? l_flatValue : l_sharpValue;
     const int l_filtered = static_cast<int>(clampLevel(l_value));
     const bool l_takesPart = (l_v >= i_window.m_low) & (l_v <= i_window.m_high);
     o_out[l_x] = static_cast<unsigned char>(l_takesPart ? l_filtered : l_v);
@@ -92,23 +95,34 @@ void selectRow(const unsigned char* __restrict i_src, const float* __restrict i_
 
 }  // namespace
 
-size_t innerWorkFloats(int i_width) { return 5 * static_cast<size_t>(i_width); }
+// Columns are taken in chunks that keep the working rows in the first-level cache; each chunk
+// reads two columns beyond each side of the pixels it makes.
+constexpr size_t k_chunk = 256;
 
-void filterInner(const unsigned char* i_src, const float* i_std, unsigned char* io_dst,
-                 int i_width, int i_height, ValueWindow i_window, float* io_work) {
+size_t innerWorkFloats(int) { return 8 * (k_chunk + 4); }
+
+void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat, unsigned char* io_out,
+                    int i_width, ValueWindow i_window, float* io_work) {
   static const Smoothing s_smooth = buildSmoothing();
   const size_t l_w = static_cast<size_t>(i_width);
+  const size_t l_n = k_chunk + 4;
   float* l_a = io_work;
-  float* l_b = l_a + l_w;
-  float* l_c = l_b + l_w;
-  float* l_sharp = l_c + l_w;
-  float* l_smooth = l_sharp + l_w;
-  for (int l_y = 2; l_y < i_height - 2; ++l_y) {
-    const unsigned char* l_r0 = i_src + static_cast<size_t>(l_y - 2) * l_w;
-    rowSums(l_r0, l_r0 + l_w, l_r0 + 2 * l_w, l_r0 + 3 * l_w, l_r0 + 4 * l_w, l_a, l_b, l_c, l_w);
-    kernelSums(l_a, l_b, l_c, k_sharpen, s_smooth.m_kernel, l_sharp, l_smooth, l_w);
-    selectRow(l_r0 + 2 * l_w, i_std + static_cast<size_t>(l_y) * l_w, l_sharp, l_smooth,
-              s_smooth.m_total, i_window, io_dst + static_cast<size_t>(l_y) * l_w, l_w);
+  float* l_b = l_a + l_n;
+  float* l_c = l_b + l_n;
+  float* l_sharp = l_c + l_n;
+  float* l_smooth = l_sharp + l_n;
+  float* l_u0 = l_smooth + l_n;
+  float* l_u1 = l_u0 + l_n;
+  float* l_u2 = l_u1 + l_n;
+  // Chunk [s, s + count) makes pixels s + 2 to s + count - 3.
+  for (size_t l_s = 0; l_s + 4 < l_w; l_s += k_chunk) {
+    const size_t l_count = l_w - l_s < l_n ? l_w - l_s : l_n;
+    rowSums(i_rows[0] + l_s, i_rows[1] + l_s, i_rows[2] + l_s, i_rows[3] + l_s, i_rows[4] + l_s, l_a, l_b, l_c, l_count);
+    columnSums(l_a, l_b, l_c, k_sharpen, l_u0, l_u1, l_u2, l_count);
+    pixelSums(l_u0, l_u1, l_u2, l_sharp, l_count);
+    columnSums(l_a, l_b, l_c, s_smooth.m_kernel, l_u0, l_u1, l_u2, l_count);
+    pixelSums(l_u0, l_u1, l_u2, l_smooth, l_count);
+    selectRow(i_rows[2] + l_s, i_flat + l_s, l_sharp, l_smooth, s_smooth.m_total, i_window, io_out + l_s, l_count);
   }
 }
 

@@ -104,3 +104,17 @@ TEST(Deconvolution, RefusalsAreReportedAndLeaveTheDestination) {
 }
 
 }  // namespace
+
+// Filtering in place gives what filtering into another buffer gives, for the smallest sizes the
+// window fits and a larger image with flat and textured parts.
+TEST(DeconvolutionInPlace, SameAsIntoAnotherBuffer) {
+  for (const auto& l_size : std::vector<std::pair<int, int>>{{5, 5}, {6, 9}, {7, 5}, {97, 61}}) {
+    std::vector<unsigned char> l_src(size_t(l_size.first) * l_size.second);
+    for (size_t l_i = 0; l_i < l_src.size(); ++l_i)
+      l_src[l_i] = static_cast<unsigned char>((l_i / 7) % 3 == 0 ? 120 : (l_i * 2654435761u) >> 24);
+    std::vector<unsigned char> l_apart(l_src.size()), l_inPlace = l_src;
+    ASSERT_EQ(Deconvolution_Apply(l_src.data(), l_apart.data(), l_size.first, l_size.second), DECONV_OK);
+    ASSERT_EQ(Deconvolution_Apply(l_inPlace.data(), l_inPlace.data(), l_size.first, l_size.second), DECONV_OK);
+    EXPECT_EQ(l_inPlace, l_apart) << l_size.first << " x " << l_size.second;
+  }
+}

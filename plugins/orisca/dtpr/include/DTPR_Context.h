@@ -64,6 +64,7 @@ struct DTPR_Context {
   int m_emptyRun;
   uint16_t m_fingerBox[DTPR_MAX_FINGERS][4];
   int m_factor;
+  uint32_t m_chosenSaves;  // frames copied into m_chosenFrame since the open
 };
 
 // What the segmentation of one frame hands to the state machine beside the context fields.

@@ -174,6 +174,7 @@ void saveChosen(DTPR_Context* c, const DTPR_FrameFindings* f, const BDS_Image* i
   if (i_frame != nullptr && i_frame->m_imageData != nullptr &&
       (uint64_t)i_frame->m_width * i_frame->m_height == l_rawBytes) {
     memcpy(c->m_chosenFrame, i_frame->m_imageData, (size_t)l_rawBytes);
+    ++c->m_chosenSaves;
   }
   c->m_chosenRejected = f->m_rejected;
   c->m_chosenLabelCount = f->m_labelCount;

@@ -79,8 +79,17 @@ inline uint64_t BDS_IcsPixels(const BDS_Image& i_image) {
   return static_cast<uint64_t>(i_image.m_width) * i_image.m_height;
 }
 
-// Sharpens a normalised image in place (deconvolution reads a copy of the pixels).
+// Sharpens a normalised image in place.
 int BDS_IcsSharpen(BDS_Image* io_image);
+
+// The read spans of the correction at i_factor when they describe io_raw (a frame of the raw
+// area's size), else null: the whole frame is read.
+const int32_t* BDS_IcsReadSpans(IcsSessionData& i_data, const BDS_Image& i_raw, int i_factor);
+
+// Flat field of a raw frame in place, before its correction at i_factor: only the pixels the
+// correction reads (i_spans, from BDS_IcsReadSpans), or every pixel when i_spans is null. 0 or a
+// code carrying the flat-field base.
+int BDS_IcsFlatField(BDS_Image* io_raw, const int32_t* i_spans);
 
 // The process-wide black image rebuilt from the calibration block (shared by every session,
 // guarded by its own lock).

@@ -6,6 +6,8 @@
 // computes or releases it; an apply then sees either the old or the new tables.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -40,6 +42,12 @@ int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_bla
 // every step-th pixel of every step-th row into a (width / step) x (height / step) image.
 int GlobalUniformity_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width,
                            int i_height, int i_step);
+
+// Corrects in place, as GlobalUniformity_Apply with step 1 would, only the pixels that lie
+// inside i_spans (i_outside 0) or only those outside them (i_outside 1): two values a row, the
+// columns [begin, end) of that row. Correcting inside, then outside, corrects every pixel once.
+int GlobalUniformity_ApplySpans(unsigned char* io_image, int i_width, int i_height,
+                                const int32_t* i_spans, int i_outside);
 
 // Releases the tables (in mode 0 also the column offsets); the output type is kept.
 int GlobalUniformity_Free(void);

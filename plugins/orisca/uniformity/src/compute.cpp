@@ -13,13 +13,14 @@ namespace {
 // level to the white maximum.
 int computeGainOffset(const unsigned char* i_white, const unsigned char* i_black, int i_width,
                       int i_height, const uniformity::WindowBounds& i_bounds, int32_t* o_gain,
-                      int32_t* o_offset) {
+                      int32_t* o_offset, int32_t* o_mean) {
   using uniformity::centralWindowStats;
   const int l_wmax = centralWindowStats(i_white, i_width, i_height, i_bounds.m_whiteLower,
                                         i_bounds.m_whiteUpper).m_max;
   const uniformity::WindowStats l_black = centralWindowStats(
       i_black, i_width, i_height, i_bounds.m_blackLower, i_bounds.m_blackUpper);
   if (l_wmax < l_black.m_max) return GU_ERR_WHITE_BELOW;
+  *o_mean = l_black.m_mean;
   const int32_t l_range = l_wmax - l_black.m_mean;
   const int32_t l_blackLevel = l_black.m_mean * 4096;
   const size_t l_count = static_cast<size_t>(i_width) * static_cast<size_t>(i_height);
@@ -57,33 +58,34 @@ int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_bla
   if (l_rc == GU_OK) l_rc = smoothGaussian(l_white.get(), i_width, i_height, k_smoothSize);
   if (l_rc != GU_OK) return l_rc;
 
-  Table l_blackOffset;
+  ColumnOffsets l_blackOffset;
   if (l_s.m_mode == GU_MODE_BLACK_GIVEN) {
-    l_blackOffset = allocateTable(l_count, true);
-    if (!l_blackOffset) return GU_ERR_MEMORY;
-    l_rc = fillBlackOffsets(io_black, i_width, i_height, k_blackBlockSize, l_blackOffset.get());
+    l_rc = fillBlackOffsets(io_black, i_width, i_height, k_blackBlockSize, &l_blackOffset);
     if (l_rc == GU_OK) l_rc = smoothGaussian(io_black, i_width, i_height, k_smoothSize);
     if (l_rc != GU_OK) return l_rc;
   }
 
+  int32_t l_mean = 0;
   l_rc = computeGainOffset(l_white.get(), io_black, i_width, i_height, l_s.m_bounds, l_gain.get(),
-                           l_offset.get());
+                           l_offset.get(), &l_mean);
   if (l_rc != GU_OK) return l_rc;
   if (i_outputType != GU_OUTPUT_STRETCH && i_outputType != GU_OUTPUT_NONE &&
       i_outputType != GU_OUTPUT_TONE_CURVE)
     return GU_ERR_ARGUMENT;
+  l_white.reset();
+
+  // Offsets of another size (a mode-1 computation after a size change) count as zero.
+  const ColumnOffsets& l_offsets = l_s.m_mode == GU_MODE_BLACK_GIVEN ? l_blackOffset : l_s.m_blackOffset;
+  const bool l_haveOffsets = l_offsets.m_bands && l_offsets.m_width == i_width && l_offsets.m_height == i_height;
+  GainTables l_tables;
+  if (!packTables(l_gain.get(), l_offset.get(), io_black, i_width, i_height, l_mean,
+                  l_haveOffsets ? &l_offsets : nullptr, &l_tables))
+    return GU_ERR_MEMORY;
 
   l_s.m_outputType.store(i_outputType);
   if (i_outputType == GU_OUTPUT_TONE_CURVE) buildToneCurve(l_s.m_toneCurve);
-  if (l_s.m_mode == GU_MODE_BLACK_GIVEN) {
-    l_s.m_blackOffset = std::move(l_blackOffset);
-    l_s.m_blackOffsetWidth = i_width;
-    l_s.m_blackOffsetHeight = i_height;
-  }
-  l_s.m_gain = std::move(l_gain);
-  l_s.m_offset = std::move(l_offset);
-  l_s.m_width = i_width;
-  l_s.m_height = i_height;
+  if (l_s.m_mode == GU_MODE_BLACK_GIVEN) l_s.m_blackOffset = std::move(l_blackOffset);
+  l_s.m_tables = std::move(l_tables);
   l_s.m_computed = true;
   return GU_OK;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "uniformity_state.h"
+
 namespace uniformity {
 
 constexpr int k_spikeThreshold = 10;
@@ -17,10 +19,10 @@ int removeSpikes(unsigned char* io_img, int i_width, int i_height, int i_thresho
 // to each window's centre; pixels above and left are read already smoothed.
 int smoothGaussian(unsigned char* io_img, int i_width, int i_height, int i_size);
 
-// Column-parity offsets of the black image by blocks of n x n into o_table (cleared by
-// the caller). -2 when n is even, under 3 or over half the width or height.
+// Column-parity offsets of the black image by blocks of n x n into o_offsets. -2 when n is
+// even, under 3 or over half the width or height; -4 when memory is short.
 int fillBlackOffsets(const unsigned char* i_black, int i_width, int i_height, int i_size,
-                     int32_t* o_table);
+                     ColumnOffsets* o_offsets);
 
 struct WindowStats {
   int m_max;
