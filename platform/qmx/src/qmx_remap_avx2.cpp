@@ -2,6 +2,7 @@
 // same operations in the same order as the SSE2 path, so the results agree bit for bit. Only
 // intrinsics are used here, no inline function shared with the baseline units.
 #include <immintrin.h>
+#include <stddef.h>
 #include <string.h>
 
 #include "qmx_remap_avx2.h"
