@@ -5,9 +5,11 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 
-BDS_DeviceSession g_s_deviceSessions[BDS_MAX_DEVICES];
-BDS_ProcessData g_s_processData[BDS_MAX_DEVICES];
-BDS_IcsSession g_s_icsSessions[BDS_MAX_DEVICES];
+// The device state has this one owner; every other module reaches it by handle through the
+// accessors below.
+static BDS_DeviceSession g_s_deviceSessions[BDS_MAX_DEVICES];
+static BDS_ProcessData g_s_processData[BDS_MAX_DEVICES];
+static BDS_IcsSession g_s_icsSessions[BDS_MAX_DEVICES];
 HANDLE* g_p_eventArrays[BDS_MAX_DEVICES];
 
 std::atomic<int> g_i_maxDevices{0};
@@ -15,6 +17,27 @@ std::atomic<int> g_i_statusEnumerate{0};
 std::atomic<unsigned char> g_b_enumerationRunning{0};
 std::atomic<unsigned char> g_b_calibrationDuringOpen{0};
 std::atomic<int> g_i_status{0};
+
+static bool BDS_IsTableIndex(int i_handle) { return i_handle >= 0 && i_handle < BDS_MAX_DEVICES; }
+
+BDS_DeviceSession* BDS_GetDeviceSession(int i_handle) {
+  return BDS_IsTableIndex(i_handle) ? &g_s_deviceSessions[i_handle] : nullptr;
+}
+
+BDS_ProcessData* BDS_GetProcessData(int i_handle) {
+  return BDS_IsTableIndex(i_handle) ? &g_s_processData[i_handle] : nullptr;
+}
+
+BDS_IcsSession* BDS_GetIcsSession(int i_handle) {
+  return BDS_IsTableIndex(i_handle) ? &g_s_icsSessions[i_handle] : nullptr;
+}
+
+void BDS_LinkDeviceRecords(void) {
+  for (int i = 0; i < BDS_MAX_DEVICES; i++) {
+    g_s_deviceSessions[i].m_processData = &g_s_processData[i];
+    g_s_processData[i].m_session = &g_s_deviceSessions[i];
+  }
+}
 
 int BDS_ProcessNewEnumeration(void) {
   BDS_LOG(2, "Entering BDS_ProcessNewEnumeration.\n");
@@ -56,7 +79,7 @@ void CloseEnumerationEvents(void) {
     }
     if (g_p_eventArrays[i]) closeWindowsEventsArray(&g_p_eventArrays[i]);
     g_p_eventArrays[i] = 0;
-    g_s_processData[i].m_events = 0;
+    g_s_processData[i].m_setup.m_events = 0;
   }
 }
 

@@ -13,7 +13,7 @@ int BDS_callbackReceiveRawData(BDS_DeviceSession* i_session, const unsigned char
   if (!l_data) return 0;
   BDS_RxDevice l_device;
   l_device.m_handle = i_session->m_handle;
-  l_device.m_deviceMode = l_data->m_deviceMode;
+  l_device.m_deviceMode = l_data->m_settings.m_deviceMode;
   l_device.m_pendingError = &i_session->m_pendingError;
   l_device.m_setDeviceMode = BDS_SetDeviceMode;
   l_device.m_fifo = &l_data->m_fifo;

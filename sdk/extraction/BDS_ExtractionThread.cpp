@@ -12,15 +12,16 @@ const uint32_t g_u_fifoWaitMs = 50;
 const uint32_t g_u_deviceMutexWaitMs = 10;
 
 bool BDS_FrameBelongsToMode(const BDS_ProcessData& i_data, const BDS_Image& i_frame) {
-  if (i_data.m_deviceMode == 0 || (i_data.m_flags & BDS_FLAG_NO_ORISCA_MODE)) return true;
+  if (i_data.m_settings.m_deviceMode == 0 || (i_data.m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE))
+    return true;
   return static_cast<uint64_t>(i_frame.m_width) * i_frame.m_height ==
-         static_cast<uint64_t>(i_data.m_expectedFrameSize);
+         static_cast<uint64_t>(i_data.m_settings.m_expectedFrameSize);
 }
 
 void BDS_DrainFifo(BDS_ProcessData& io_data) {
   BDS_DeviceSession& l_session = *io_data.m_session;
   while (io_data.m_fifo.m_fifoCount > 0) {
-    uint32_t l_wait = WaitForSingleObject(io_data.m_deviceMutex, g_u_deviceMutexWaitMs);
+    uint32_t l_wait = WaitForSingleObject(io_data.m_setup.m_deviceMutex, g_u_deviceMutexWaitMs);
     if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) {
       BDS_LOG(1, "ERROR: Extraction thread had the event but not the mutex.\n");
       return;
@@ -34,12 +35,12 @@ void BDS_DrainFifo(BDS_ProcessData& io_data) {
       } else {
         uint32_t l_count = ++io_data.m_statistics[BDS_STAT_FRAMES_OUT_OF_MODE];
         BDS_LOG(2, "--- EXT Image out of current mode %i (Count = %lu) %d %d %d\n",
-                io_data.m_deviceMode.load(), static_cast<unsigned long>(l_count),
-                l_frame.m_width, l_frame.m_height, io_data.m_expectedFrameSize.load());
+                io_data.m_settings.m_deviceMode.load(), static_cast<unsigned long>(l_count),
+                l_frame.m_width, l_frame.m_height, io_data.m_settings.m_expectedFrameSize.load());
       }
       BDS_imageRelease(l_frame.m_imageData);
     }
-    if (l_mutexHeld) ReleaseMutex(io_data.m_deviceMutex);
+    if (l_mutexHeld) ReleaseMutex(io_data.m_setup.m_deviceMutex);
   }
 }
 }  // namespace

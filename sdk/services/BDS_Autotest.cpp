@@ -29,7 +29,7 @@ namespace {
 int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
                     BDS_AutotestReport* o_report) {
   if (i_deviceIndex < 0 || i_deviceIndex >= BDS_MAX_DEVICES) return RC_INVALID_DEVICE_INDEX;
-  if (g_s_deviceSessions[i_deviceIndex].m_state != BD_CLOSED) {
+  if (BDS_GetDeviceSession(i_deviceIndex)->m_state != BD_CLOSED) {
     BDS_LOG(1, "Exiting BDS_Autotest: device not closed.\n");
     return RC_DEVICE_ALREADY_OPEN;
   }

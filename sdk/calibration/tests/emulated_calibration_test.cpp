@@ -105,11 +105,11 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
   const uint32_t l_framesBefore = m_scanner->framesSent();
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   EXPECT_GE(m_scanner->framesSent() - l_framesBefore, 3u);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   EXPECT_TRUE(referenceExists());
   // Everything the calibration took over is the open's again.
-  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
-  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_userContext, &m_context);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
 
   ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
@@ -144,7 +144,7 @@ TEST_F(EmulatedCalibration, GlassThatIsNotCleanIsReportedUntilItIsCleaned) {
   m_scanner->setTimeline({l_fingers}, true);
   settle();
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_DIRTY_DEVICE);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   // The open counts a dirty glass as opened.
   ASSERT_EQ(BDS_CloseBiometricDevice(l_handle), RC_OK);
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
@@ -173,7 +173,7 @@ TEST_F(EmulatedCalibration, FirstCalibrationTakesTheLiveAverageOnlyWhenForced) {
     unlink(referencePath().c_str());
     int l_handle = -1;
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
-    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
     BDS_Image l_reference = {};
     ASSERT_EQ(GetUniformityReferenceImage(2000, 3000, &l_reference), 0);
     const auto l_range = std::minmax_element(l_reference.m_imageData,
@@ -197,17 +197,17 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
-  const int l_sampling = g_s_processData[0].m_liveSamplingMode;
+  const int l_sampling = BDS_GetProcessData(0)->m_settings.m_liveSamplingMode;
   setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
   m_scanner->setFrameRate(0.2);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
-  EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
-  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
-  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_liveSamplingMode, l_sampling);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_userContext, &m_context);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   // The device calibrates again once frames come (too slow a recovery for sanitizer builds).
   if (g_b_sanitized) return;
   m_scanner->setFrameRate(g_d_framesPerSecond);
@@ -227,13 +227,13 @@ TEST_F(EmulatedCalibration, CallbackStillRunningAfterTheTimeOutEndsHarmlessly) {
     setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit, 1);
     const int l_result = BDS_CalibrateDeviceForExploitation(l_handle);
     EXPECT_TRUE(l_result == RC_END_ON_TIMEOUT || l_result == RC_OK) << l_result;
-    EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
-    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+    EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   }
   unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
   settle();
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
 }
 
 TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
@@ -251,7 +251,8 @@ TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
   l_open.join();
   ASSERT_TRUE(l_calibrating);
   EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
+  EXPECT_TRUE(
+      halcore_test::waitFor([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }, 5000));
 }
 
 TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {

@@ -97,7 +97,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   // The application closes the device it was told is gone (the broken-device close may
   // already have done it, or be doing it).
   BDS_CloseBiometricDevice(m_handle);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; },
+  EXPECT_TRUE(halcore_test::waitFor([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; },
                                     g_i_callbackBoundMs));
   ASSERT_TRUE(halcore_test::waitFor(removalCame, g_i_callbackBoundMs));
   // The unplugged-device callback comes only when the stream broke before the close.
