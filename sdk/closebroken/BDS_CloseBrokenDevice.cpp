@@ -1,5 +1,6 @@
 #include "BDS_SDKCloseBroken.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
@@ -30,9 +31,9 @@ void* BDS_CloseBrokenDeviceThread(void* i_session) {
   if (l_state == BD_OPEN) {
     BDS_StopWaitingGetters();
     Sleep(BDS_TestDelay("DRAVIK_TEST_BROKEN_MARGIN_MS", 100));
-    BDS_CloseUnpluggedDevice(l_handle);
+    BDS_GetDeviceHooks().m_closeUnpluggedDevice(l_handle);
   } else if (l_state == BD_OPEN_ADMIN) {
-    BDS_CloseAdministrationDevice(l_handle);
+    BDS_GetDeviceHooks().m_closeAdministrationDevice(l_handle);
   }
   if (l_unplugged) l_unplugged(l_handle, l_userContext);
   BDS_LOG(2, "Exiting BDS_CloseBrokenDeviceThread with code %d\n", 0);

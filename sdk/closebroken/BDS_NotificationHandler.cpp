@@ -3,6 +3,7 @@
 
 #include "BDS_SDKCloseBroken.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
@@ -24,7 +25,7 @@ void BDS_BringDeviceZeroToClosed() {
     if (l_state == BD_CLOSED) return;
     if (l_state == BD_OPEN && BDS_GetProcessData(0)->m_standBy && !g_b_calibrationDuringOpen) {
       BDS_LOG(2, "Device 0 in stand-by is closed for the plug event.\n");
-      BDS_CloseBiometricDevice(0);
+      BDS_GetDeviceHooks().m_closeDevice(0);
       continue;
     }
     Sleep(BDS_PollStepMs());

@@ -1,7 +1,7 @@
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
-#include "BDS_SDKCommands.h"
 #include "BDS_Binding.h"
 #include "BDS_SDKFifo.h"
 
@@ -18,7 +18,7 @@ int BDS_SelectDeviceMode(int i_handle, int i_deviceMode) {
     l_data.m_settings.m_expectedFrameSize =
         static_cast<int>(l_area[2]) * static_cast<int>(l_area[3]);
   }
-  BDS_ILV_SelectMode(i_handle, l_mode);
+  BDS_GetDeviceHooks().m_selectMode(i_handle, l_mode);
   SetEvent(l_data.m_session->m_purgeReceptionEvent);
   BDS_fifoPurge(&l_data.m_fifo);
   ReleaseMutex(l_data.m_setup.m_deviceMutex);

@@ -3,6 +3,7 @@
 #include "BDS_Cablet.h"
 #include "BDS_Devices.h"
 #include "BDS_Log.h"
+#include "BDS_OpenSteps.h"
 #include "BDS_ReturnCodes.h"
 
 // The device state has this one owner; every other module reaches it by handle through the
@@ -10,6 +11,7 @@
 static BDS_DeviceSession g_s_deviceSessions[BDS_MAX_DEVICES];
 static BDS_ProcessData g_s_processData[BDS_MAX_DEVICES];
 static BDS_IcsSession g_s_icsSessions[BDS_MAX_DEVICES];
+static BDS_OpenRecord g_s_openRecords[BDS_MAX_DEVICES];
 HANDLE* g_p_eventArrays[BDS_MAX_DEVICES];
 
 std::atomic<int> g_i_maxDevices{0};
@@ -30,6 +32,10 @@ BDS_ProcessData* BDS_GetProcessData(int i_handle) {
 
 BDS_IcsSession* BDS_GetIcsSession(int i_handle) {
   return BDS_IsTableIndex(i_handle) ? &g_s_icsSessions[i_handle] : nullptr;
+}
+
+BDS_OpenRecord* BDS_GetOpenRecord(int i_handle) {
+  return BDS_IsTableIndex(i_handle) ? &g_s_openRecords[i_handle] : nullptr;
 }
 
 void BDS_LinkDeviceRecords(void) {

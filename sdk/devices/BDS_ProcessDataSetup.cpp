@@ -1,12 +1,11 @@
 #include <string.h>
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
-#include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_Binding.h"
-#include "BDS_SDKCloseBroken.h"
 
 int BDS_InitializeProcessData(int i_handle) {
   BDS_LOG(2, "Entering BDS_InitializeProcessData.\n");
@@ -39,8 +38,8 @@ int BDS_InitializeProcessData(int i_handle) {
   l_data.m_output.m_detectionSession = -1;
   l_data.m_output.m_signatureSession = -1;
   l_data.m_output.m_rolledSession = -1;
-  l_session.m_liveCallback = BDS_callbackDefault;
-  l_session.m_brokenDeviceCallback = BDS_CloseBrokenDevice;
+  l_session.m_liveCallback = BDS_GetDeviceHooks().m_defaultLiveCallback;
+  l_session.m_brokenDeviceCallback = BDS_GetDeviceHooks().m_closeBrokenDevice;
   l_session.m_unpluggedCallback = nullptr;
 
   l_data.m_setup.m_calibrationParameters.m_size = BDS_CALIBRATION_BUFFER_SIZE;

@@ -1,8 +1,8 @@
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Extraction.h"
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "BDS_SDKStatistics.h"
 #include "BDS_SDKFifo.h"
 
 namespace {
@@ -53,7 +53,7 @@ void* BDS_ExtractionThread(void* i_processData) {
   // The stop event also ends the wait for frames, so that a close need not wait it out.
   const HANDLE l_wakers[2] = {l_data.m_fifo.m_fifoEvent, l_session.m_stopExtractionEvent};
   while (WaitForSingleObject(l_session.m_stopExtractionEvent, 0) != WAIT_OBJECT_0) {
-    BDS_RecordEvent(BDS_EVENT_EXTRACTION_PASS, l_session.m_handle);
+    BDS_GetDeviceHooks().m_recordExtractionPass(l_session.m_handle);
     if (WaitForMultipleObjects(2, l_wakers, 0, g_u_fifoWaitMs) != WAIT_OBJECT_0) continue;
     BDS_DrainFifo(l_data);
   }

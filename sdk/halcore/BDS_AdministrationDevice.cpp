@@ -30,7 +30,7 @@ int BDS_OpenAdministration(int i_deviceIndex, int* o_handle) {
   if (g_i_maxDevices == 0 || g_i_statusEnumerate == -1) BDS_ProcessNewEnumeration();
   if (i_deviceIndex >= g_i_maxDevices) return BDS_FailAdministrationOpen(i_deviceIndex, RC_INVALID_DEVICE_INDEX);
   l_session.m_pendingError = 0;
-  int& l_steps = g_s_openRecords[i_deviceIndex].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_deviceIndex)->m_steps;
   l_steps = 0;
   l_session.m_deviceIndex = i_deviceIndex;
   l_session.m_handle = i_deviceIndex;

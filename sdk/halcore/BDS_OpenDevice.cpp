@@ -2,6 +2,7 @@
 
 #include "BDS_Binding.h"
 #include "BDS_Cablet.h"
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Extraction.h"
 #include "BDS_Halcore.h"
@@ -12,7 +13,9 @@
 #include "BDS_OpenClose.h"
 #include "BDS_RawData.h"
 #include "BDS_SDKAcquisition.h"
+#include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKCommands.h"
+#include "BDS_SDKStatistics.h"
 
 namespace {
 const unsigned short g_u_autotestAllowedBits = 0x0008;
@@ -106,7 +109,7 @@ int BDS_ApplyManufacturingData(int i_handle, uint8_t* o_sensor) {
 
 void BDS_OpenOrisca(int i_handle) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   if (BDS_ICS_Wrapper_Open27(BDS_GetIcsSession(i_handle)) != 0) return;
   l_steps |= BDS_STEP_ORISCA_SESSION;
   if (l_data.m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE) return;
@@ -116,7 +119,7 @@ void BDS_OpenOrisca(int i_handle) {
 }
 
 int BDS_StartExtraction(int i_handle) {
-  BDS_OpenRecord& l_record = g_s_openRecords[i_handle];
+  BDS_OpenRecord& l_record = *BDS_GetOpenRecord(i_handle);
   if (BDS_CreateThread(BDS_ExtractionThread, g_z_extractionStack, BDS_GetProcessData(i_handle),
                        &l_record.m_extractionThread) != 0)
     return IE_MEMORY_ERROR_00;
@@ -130,7 +133,7 @@ int BDS_StartExtraction(int i_handle) {
 int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   l_session.m_deviceIndex = i_handle;
   l_session.m_handle = i_handle;
   if (BDS_OpenBiometricDeviceSession(i_handle, i_handle, &l_session) != 0) return RC_UNKNOWN_DEVICE;
@@ -223,7 +226,7 @@ int BDS_OpenDevice(int i_deviceIndex, int* o_handle, void* i_userContext) {
   }
   l_session.m_rawDataCallback = BDS_callbackIgnoreRawData;
   l_session.m_pendingError = 0;
-  g_s_openRecords[i_deviceIndex].m_steps = 0;
+  BDS_GetOpenRecord(i_deviceIndex)->m_steps = 0;
   uint8_t l_sensor = 0;
   int l_result = BDS_BringUpDevice(i_deviceIndex, i_userContext, &l_sensor);
   if (l_result != RC_OK) return BDS_FailOpen(i_deviceIndex, l_result);
@@ -258,4 +261,28 @@ BDS_API int BDS_OpenBiometricDevice(int i_deviceIndex, int* o_handle, void* i_us
   int l_result = BDS_OpenDevice(i_deviceIndex, o_handle, i_userContext);
   BDS_LOG(1, "Exiting BDS_OpenBiometricDevice with return code %d.\n", l_result);
   return l_result;
+}
+
+namespace {
+void BDS_RecordRawDataChunk(int i_handle) { BDS_RecordEvent(BDS_EVENT_RAW_DATA_CHUNK, i_handle); }
+void BDS_RecordExtractionPass(int i_handle) {
+  BDS_RecordEvent(BDS_EVENT_EXTRACTION_PASS, i_handle);
+}
+}  // namespace
+
+// The modules below the core reach the ones above them through the device table's hooks,
+// installed here when the program loads: every program that can open a device has them
+// before its first open.
+__attribute__((constructor)) static void BDS_RegisterSdkHooks(void) {
+  BDS_DeviceHooks l_hooks;
+  l_hooks.m_closeBrokenDevice = BDS_CloseBrokenDevice;
+  l_hooks.m_defaultLiveCallback = BDS_callbackDefault;
+  l_hooks.m_selectMode = BDS_ILV_SelectMode;
+  l_hooks.m_recordRawDataChunk = BDS_RecordRawDataChunk;
+  l_hooks.m_recordExtractionPass = BDS_RecordExtractionPass;
+  l_hooks.m_openDevice = BDS_OpenBiometricDevice;
+  l_hooks.m_closeDevice = BDS_CloseBiometricDevice;
+  l_hooks.m_closeUnpluggedDevice = BDS_CloseUnpluggedDevice;
+  l_hooks.m_closeAdministrationDevice = BDS_CloseAdministrationDevice;
+  BDS_RegisterDeviceHooks(l_hooks);
 }

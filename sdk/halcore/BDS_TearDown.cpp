@@ -12,8 +12,6 @@
 #include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKFifo.h"
 
-BDS_OpenRecord g_s_openRecords[BDS_MAX_DEVICES];
-
 namespace {
 void BDS_StopExtraction(int i_handle) {
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
@@ -25,7 +23,7 @@ void BDS_StopExtraction(int i_handle) {
   l_session.m_unpluggedCallback = nullptr;
   WaitForSingleObject(l_session.m_endExtractionEvent, INFINITE);
   ResetEvent(l_session.m_endExtractionEvent);
-  pthread_join(g_s_openRecords[i_handle].m_extractionThread, nullptr);
+  pthread_join(BDS_GetOpenRecord(i_handle)->m_extractionThread, nullptr);
 }
 
 void BDS_ReleaseImages(BDS_ProcessData& io_data) {
@@ -44,7 +42,7 @@ void BDS_ReleaseImages(BDS_ProcessData& io_data) {
 int BDS_TearDownDevice(int i_handle) {
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   if (l_steps & BDS_STEP_EXTRACTION) BDS_StopExtraction(i_handle);
   if (l_steps & BDS_STEP_ORISCA_MODE) BDS_ICS_Wrapper_CloseMode(BDS_GetIcsSession(i_handle));
   if (l_steps & BDS_STEP_ORISCA_SESSION) BDS_ICS_Wrapper_Close27(BDS_GetIcsSession(i_handle));

@@ -1,6 +1,6 @@
 #include "BDS_Binding.h"
 #include "BDS_Devices.h"
-#include "BDS_OpenClose.h"
+#include "BDS_OpenSteps.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKParameters.h"
 
@@ -11,7 +11,7 @@ int BDS_ReopenOriscaMode(int i_handle, int i_area) {
   // used, and on a tool scanner, whose calibration block is still being made, its failed open
   // would turn a valid area change into an error.
   if (l_data.m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE) return RC_OK;
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   if (!(l_steps & BDS_STEP_ORISCA_SESSION)) return RC_OK;  // no Orisca session to set a mode on
   if (l_steps & BDS_STEP_ORISCA_MODE) BDS_ICS_Wrapper_CloseMode(BDS_GetIcsSession(i_handle));
   l_steps &= ~BDS_STEP_ORISCA_MODE;

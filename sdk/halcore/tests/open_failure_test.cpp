@@ -58,7 +58,7 @@ TEST_P(OpenFailure, LeavesNothingBehind) {
   BDS_imageSetAllocatorHook(nullptr);
 
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
-  EXPECT_EQ(g_s_openRecords[0].m_steps, 0);
+  EXPECT_EQ(BDS_GetOpenRecord(0)->m_steps, 0);
   EXPECT_FALSE(fake_cablet::receptionRunning());
   EXPECT_EQ(halcore_test::oriscaControl()->m_open27, halcore_test::oriscaControl()->m_close27);
   EXPECT_EQ(halcore_test::oriscaControl()->m_openMode, halcore_test::oriscaControl()->m_closeMode);

@@ -172,7 +172,7 @@ TEST_F(Parameters, OriscaModeThatCannotBeReopenedIsReported) {
   l_orisca->m_openModeResult = -16005;
   BDS_ProcessParameters l_parameters = process(1, 1, 3);
   EXPECT_EQ(BDS_SetProcessParameters(0, &l_parameters), -16005);
-  EXPECT_FALSE(g_s_openRecords[0].m_steps & BDS_STEP_ORISCA_MODE);
+  EXPECT_FALSE(BDS_GetOpenRecord(0)->m_steps & BDS_STEP_ORISCA_MODE);
   // The close does not close a mode that is not open.
   const int l_closes = l_orisca->m_closeMode;
   l_orisca->m_openModeResult = 0;
