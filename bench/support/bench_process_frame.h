@@ -17,10 +17,8 @@ inline void processRawFrame(unsigned char* i_pixels, uint32_t i_number) {
   l_frame.m_height = l_data.m_setup.m_rawArea[0][3];
   l_frame.m_imageNumber = i_number;
   l_frame.m_imageData = i_pixels;
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
-  int l_held = 1;
-  BDS_callbackProcess(&l_frame, 0, &l_held);
-  if (l_held) ReleaseMutex(l_data.m_setup.m_deviceMutex);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  BDS_callbackProcess(&l_frame, 0, l_deviceHold);
 }
 
 }  // namespace bench_support

@@ -20,17 +20,13 @@ struct BDS_LiveSettings {
   int m_flags;
 };
 
-bool BDS_TakeDeviceMutex(BDS_ProcessData& i_data) {
-  const uint32_t l_wait = WaitForSingleObject(i_data.m_setup.m_deviceMutex, INFINITE);
-  return l_wait == WAIT_OBJECT_0 || l_wait == WAIT_ABANDONED;
-}
-
 // Installs the calibration callback in place of the live settings, kept in *o_kept.
 bool BDS_InstallCalibration(int i_handle, BDS_CalibrationContext* io_context,
                             BDS_LiveSettings* o_kept) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
-  if (!BDS_TakeDeviceMutex(l_data)) return false;
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  if (!l_deviceHold.taken()) return false;
   *o_kept = {l_data.m_settings.m_liveSamplingMode, l_session.m_liveCallback,
              l_data.m_settings.m_flags};
   HANDLE l_event = nullptr;
@@ -42,7 +38,6 @@ bool BDS_InstallCalibration(int i_handle, BDS_CalibrationContext* io_context,
   l_data.m_settings.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
   l_data.m_settings.m_liveSamplingMode = g_i_calibrationSampling;
   l_session.m_liveCallback = BDS_CalibrateDeviceCallback;
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
   return true;
 }
 
@@ -54,9 +49,9 @@ void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
   HANDLE l_event = io_context->m_callbackEvent.exchange(nullptr);
   closeWindowsHandle(&l_event);
   // A device closed meanwhile (the scanner went away) got its settings from the close.
-  const bool l_held = BDS_TakeDeviceMutex(l_data);
-  if (!l_held || l_session.m_state != BD_OPEN) {
-    if (l_held) ReleaseMutex(l_data.m_setup.m_deviceMutex);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  if (!l_deviceHold.taken() || l_session.m_state != BD_OPEN) {
+    l_deviceHold.release();
     BDS_LOG(1, "Calibration of device %d: device closed, live settings not restored.\n", i_handle);
     return;
   }
@@ -65,7 +60,6 @@ void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
   l_session.m_liveCallback = i_kept.m_callback;
   l_data.m_settings.m_liveSamplingMode = i_kept.m_samplingMode;
   l_data.m_settings.m_flags = i_kept.m_flags;
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
 }
 
 // Waits for the callback's outcome; false on time-out, unplug, or a close of the device (the

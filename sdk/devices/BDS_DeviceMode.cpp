@@ -9,7 +9,7 @@ int BDS_SelectDeviceMode(int i_handle, int i_deviceMode) {
   unsigned char l_mode = static_cast<unsigned char>(i_deviceMode);
   if (l_mode > 3) return RC_INVALID_DEVICE_MODE;
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
   l_data.m_settings.m_deviceMode = l_mode;
   if (l_mode == 0) {
     l_data.m_settings.m_expectedFrameSize = 0;
@@ -21,7 +21,6 @@ int BDS_SelectDeviceMode(int i_handle, int i_deviceMode) {
   BDS_GetDeviceHooks().m_selectMode(i_handle, l_mode);
   SetEvent(l_data.m_session->m_purgeReceptionEvent);
   BDS_fifoPurge(&l_data.m_fifo);
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
   return RC_OK;
 }
 
@@ -41,9 +40,8 @@ BDS_API int BDS_SetDeviceMode(int i_handle, int i_deviceMode) {
 
 int BDS_SetAcquisitionMode(int i_handle, int i_mode) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
   l_data.m_settings.m_acquisitionMode = i_mode;
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
   return RC_OK;
 }
 

@@ -51,7 +51,7 @@ int BDS_InitializeProcessData(int i_handle) {
   }
   memset(l_data.m_setup.m_calibrationParameters.m_data, 0, BDS_CALIBRATION_BUFFER_SIZE);
   l_data.m_setup.m_events = g_p_eventArrays[i_handle];
-  l_data.m_setup.m_deviceMutex = CreateMutexWin(0, "DeviceMutex");
+  l_data.m_setup.m_deviceMutex.open("DeviceMutex");
   for (std::atomic<uint32_t>& l_counter : l_data.m_statistics) l_counter = 0;
   l_data.m_setup.m_patternImage = nullptr;
   getParamValue(15, &l_data.m_settings.m_fingerFiltering);
@@ -70,7 +70,6 @@ int BDS_FreeProcessData(int i_handle) {
   l_data.m_settings.m_uniformityReference.m_imageData = nullptr;
   BDS_imageRelease(l_data.m_setup.m_calibrationParameters.m_data);
   l_data.m_setup.m_calibrationParameters.m_data = nullptr;
-  if (l_data.m_setup.m_deviceMutex) CloseHandle(l_data.m_setup.m_deviceMutex);
-  l_data.m_setup.m_deviceMutex = 0;
+  l_data.m_setup.m_deviceMutex.close();
   return RC_OK;
 }

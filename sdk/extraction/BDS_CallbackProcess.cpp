@@ -38,7 +38,7 @@ void BDS_CopyLivePixels(BDS_Image& io_live, const BDS_Image& i_frame) {
 
 // Seals the live image, releases "DeviceMutex" and hands the image to the live callback.
 unsigned char BDS_ShowLive(BDS_ProcessData& io_data, BDS_LiveProcessInfo* i_info,
-                           int* io_mutexHeld, int i_statistic) {
+                           tessel::Hold& io_deviceHold, int i_statistic) {
   BDS_DeviceSession& l_session = *io_data.m_session;
   BDS_FinalizeImage(&io_data.m_output.m_liveImage, 1);
   io_data.m_statistics[BDS_STAT_IMAGES_TO_CALLBACK]++;
@@ -46,8 +46,7 @@ unsigned char BDS_ShowLive(BDS_ProcessData& io_data, BDS_LiveProcessInfo* i_info
   // holds while it swaps both: never one callback with the other's context.
   BDS_LiveProcessCallback l_callback = l_session.m_liveCallback;
   void* l_context = io_data.m_setup.m_userContext;
-  ReleaseMutex(io_data.m_setup.m_deviceMutex);
-  *io_mutexHeld = 0;
+  io_deviceHold.release();
   unsigned char l_action = AA_NONE;
   uint64_t l_start = GetTickCount64();
   if (l_callback)
@@ -71,15 +70,12 @@ void BDS_PrepareFinalImage(BDS_ProcessData& io_data, const BDS_Image& i_frame, u
 }
 
 // The live callback ran without "DeviceMutex": a getter may have given up meanwhile and taken
-// the final image back. Takes the mutex again (*io_mutexHeld set) and tells whether a getter
+// the final image back. Takes the mutex again (io_deviceHold) and tells whether a getter
 // still waits for the capture of i_mode, whose session field is i_session: only then is its
 // final image made.
 bool BDS_CaptureStillWaited(BDS_ProcessData& io_data, int i_mode,
-                            const std::atomic<int>& i_session, int* io_mutexHeld) {
-  const uint32_t l_wait =
-      WaitForSingleObject(io_data.m_setup.m_deviceMutex, g_u_finalImageMutexWaitMs);
-  if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) return false;
-  *io_mutexHeld = 1;
+                            const std::atomic<int>& i_session, tessel::Hold& io_deviceHold) {
+  if (!io_deviceHold.retake(g_u_finalImageMutexWaitMs)) return false;
   return io_data.m_settings.m_acquisitionMode == i_mode && i_session == 0;
 }
 
@@ -89,7 +85,7 @@ void BDS_SignalSession(BDS_ProcessData& io_data, int i_slot) {
 }
 
 void BDS_ProcessLive(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle,
-                     int* io_mutexHeld) {
+                     tessel::Hold& io_deviceHold) {
   BDS_DeviceSession& l_session = *io_data.m_session;
   io_data.m_statistics[BDS_STAT_FRAMES_LIVE]++;
   if (l_session.m_liveCallback.load() == BDS_callbackDefault) {
@@ -110,7 +106,7 @@ void BDS_ProcessLive(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle
     BDS_CopyLivePixels(io_data.m_output.m_liveImage, io_frame);
   }
   BDS_LiveProcessInfo l_info = {};
-  BDS_ShowLive(io_data, &l_info, io_mutexHeld, BDS_STAT_MS_CALLBACK_LIVE);
+  BDS_ShowLive(io_data, &l_info, io_deviceHold, BDS_STAT_MS_CALLBACK_LIVE);
 }
 
 void BDS_ProcessDirect(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle) {
@@ -170,7 +166,7 @@ void BDS_Animate(int i_handle, unsigned char i_action, const BDS_PresenceDetecti
 }
 
 void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle,
-                          int* io_mutexHeld) {
+                          tessel::Hold& io_deviceHold) {
   if (io_data.m_output.m_detectionSession == -1) {
     io_data.m_statistics[BDS_STAT_FRAMES_OUT_OF_MODE]++;
     return;
@@ -185,8 +181,7 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
       &io_data.m_output.m_liveImage, &io_data.m_output.m_presenceResult);
   io_data.m_statistics[BDS_STAT_MS_ORISCA_DETECTION] += static_cast<uint32_t>(GetTickCount64() - l_start);
   if (l_result != 0) {
-    ReleaseMutex(io_data.m_setup.m_deviceMutex);
-    *io_mutexHeld = 0;
+    io_deviceHold.release();
     return;
   }
   BDS_PresenceDetectionResult l_result_copy = io_data.m_output.m_presenceResult;
@@ -197,11 +192,12 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   BDS_LiveProcessInfo l_info = {};
   l_info.m_bytes[0] = static_cast<unsigned char>(l_result_copy.m_state & 0xFF);
   memcpy(&l_info.m_bytes[1], &l_pointer, sizeof(l_pointer));
-  unsigned char l_action = BDS_ShowLive(io_data, &l_info, io_mutexHeld, BDS_STAT_MS_CALLBACK_DETECTION);
+  unsigned char l_action =
+      BDS_ShowLive(io_data, &l_info, io_deviceHold, BDS_STAT_MS_CALLBACK_DETECTION);
   BDS_Animate(i_handle, l_action, &l_found);
   if (l_found.m_state != 0 && l_action != AA_STOP_DTPR) return;
   if (!BDS_CaptureStillWaited(io_data, AM_DETECTION, io_data.m_output.m_detectionSession,
-                              io_mutexHeld))
+                              io_deviceHold))
     return;
   BDS_PrepareFinalImage(io_data, io_frame, BDS_PF_NORMALIZED | BDS_PF_DETECTED, 0, IE_MEMORY_ERROR_21);
   io_data.m_output.m_detectionSession = -1;
@@ -211,8 +207,8 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
 
 // Rolled-finger and signature frames are shown as their headers only; the capture ends by a
 // frame count or by the signature flag.
-void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_mutexHeld,
-                        bool i_signature) {
+void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame,
+                        tessel::Hold& io_deviceHold, bool i_signature) {
   std::atomic<int>& l_sessionField =
       i_signature ? io_data.m_output.m_signatureSession : io_data.m_output.m_rolledSession;
   if (l_sessionField == -1) {
@@ -227,13 +223,13 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_m
   BDS_TakeHeader(io_data.m_output.m_liveImage, io_frame);
   BDS_BindOrisca();
   BDS_LiveProcessInfo l_info = {};
-  BDS_ShowLive(io_data, &l_info, io_mutexHeld,
+  BDS_ShowLive(io_data, &l_info, io_deviceHold,
                i_signature ? BDS_STAT_MS_CALLBACK_SIGNATURE : BDS_STAT_MS_CALLBACK_ROLLED);
   bool l_done =
       i_signature ? io_data.m_output.m_signatureInfo == 1 : l_frames > g_i_rolledFramesToImage;
   if (!l_done) return;
   if (!BDS_CaptureStillWaited(io_data, i_signature ? AM_SIGNATURE : AM_ROLLED_FINGER,
-                              l_sessionField, io_mutexHeld))
+                              l_sessionField, io_deviceHold))
     return;
   BDS_PrepareFinalImage(io_data, io_frame,
                         i_signature ? (BDS_PF_SIGNATURE | BDS_PF_NORMALIZED)
@@ -250,23 +246,23 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, int* io_m
 }
 }  // namespace
 
-int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, int* io_mutexHeld) {
+int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, tessel::Hold& io_deviceHold) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   switch (l_data.m_settings.m_acquisitionMode) {
     case AM_LIVE:
-      BDS_ProcessLive(l_data, *io_frame, i_handle, io_mutexHeld);
+      BDS_ProcessLive(l_data, *io_frame, i_handle, io_deviceHold);
       break;
     case AM_DIRECT:
       BDS_ProcessDirect(l_data, *io_frame, i_handle);
       break;
     case AM_DETECTION:
-      BDS_ProcessDetection(l_data, *io_frame, i_handle, io_mutexHeld);
+      BDS_ProcessDetection(l_data, *io_frame, i_handle, io_deviceHold);
       break;
     case AM_ROLLED_FINGER:
-      BDS_ProcessCounted(l_data, *io_frame, io_mutexHeld, false);
+      BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, false);
       break;
     case AM_SIGNATURE:
-      BDS_ProcessCounted(l_data, *io_frame, io_mutexHeld, true);
+      BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, true);
       break;
     default:
       break;

@@ -21,17 +21,17 @@ bool BDS_FrameBelongsToMode(const BDS_ProcessData& i_data, const BDS_Image& i_fr
 void BDS_DrainFifo(BDS_ProcessData& io_data) {
   BDS_DeviceSession& l_session = *io_data.m_session;
   while (io_data.m_fifo.m_fifoCount > 0) {
-    uint32_t l_wait = WaitForSingleObject(io_data.m_setup.m_deviceMutex, g_u_deviceMutexWaitMs);
-    if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) {
+    // The per-mode processing releases the hold for the live callback and may take it again.
+    tessel::Hold l_deviceHold(io_data.m_setup.m_deviceMutex, g_u_deviceMutexWaitMs);
+    if (!l_deviceHold.taken()) {
       BDS_LOG(1, "ERROR: Extraction thread had the event but not the mutex.\n");
       return;
     }
-    int l_mutexHeld = 1;
     BDS_Image l_frame = {};
     if (BDS_fifoExtract(&io_data.m_fifo, &l_frame) == 0) {
       io_data.m_statistics[BDS_STAT_FRAMES_EXTRACTED]++;
       if (BDS_FrameBelongsToMode(io_data, l_frame)) {
-        BDS_callbackProcess(&l_frame, l_session.m_handle, &l_mutexHeld);
+        BDS_callbackProcess(&l_frame, l_session.m_handle, l_deviceHold);
       } else {
         uint32_t l_count = ++io_data.m_statistics[BDS_STAT_FRAMES_OUT_OF_MODE];
         BDS_LOG(2, "--- EXT Image out of current mode %i (Count = %lu) %d %d %d\n",
@@ -40,7 +40,6 @@ void BDS_DrainFifo(BDS_ProcessData& io_data) {
       }
       BDS_imageRelease(l_frame.m_imageData);
     }
-    if (l_mutexHeld) ReleaseMutex(io_data.m_setup.m_deviceMutex);
   }
 }
 }  // namespace

@@ -60,13 +60,13 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
       BDS_WaitCapture(i_handle, BDS_RemainingTimeout(l_start, l_timeoutMs));
   // Until the mode is live again, the extraction thread writes the presence result and the
   // final image under "DeviceMutex": they are read and the detection closed under it too.
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
   if (l_outcome == BDS_OUTCOME_STOP &&
       BDS_GetDeviceSession(i_handle)->m_pendingError == IE_USB_READ_TIMEOUT) {
     // The device is being closed as broken: the close ends the detection and the mode.
     BDS_TakeFinalImage(i_handle, o_image);
     BDS_CopyPresenceResult(i_handle, o_result);
-    ReleaseMutex(l_data.m_setup.m_deviceMutex);
+    l_deviceHold.release();
     BDS_InvalidateImage(o_image);
     BDS_LOG(1, "Exiting %s: internal error.\n", l_function);
     return RC_BROKEN_DEVICE;
@@ -87,7 +87,7 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
   } else {
     BDS_CloseDetectionOnWhite(i_handle);
   }
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
+  l_deviceHold.release();
   int l_count = 0;
   int l_countResult = BDS_ICS_Wrapper_GetNbFingerDetected(l_ics, &l_count);
   if (l_countResult != 0) BDS_LOG(1, "GetNbFingerDetected failed with %d.\n", l_countResult);

@@ -25,7 +25,6 @@ int BDS_CheckManufacturingDevice(int i_handle, const char* i_function) {
 void BDS_MarkRawFrames(int i_handle) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   // The extraction thread reads the marker while it holds "DeviceMutex".
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
   l_data.m_setup.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
 }

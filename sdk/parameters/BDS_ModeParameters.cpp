@@ -27,9 +27,10 @@ int BDS_SetSamplingMode(int i_handle, int i_samplingMode, const char* i_function
   }
   // The extraction thread reads the sampling modes while it holds "DeviceMutex".
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
-  WaitForSingleObject(l_data.m_setup.m_deviceMutex, INFINITE);
-  l_data.m_settings.*i_field = i_samplingMode;
-  ReleaseMutex(l_data.m_setup.m_deviceMutex);
+  {
+    tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+    l_data.m_settings.*i_field = i_samplingMode;
+  }
   return BDS_Exit(i_function, RC_OK);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "BDS_Image.h"
 #include "BDS_SDKAcquisition.h"
 #include "BDS_SDKFifo.h"
+#include "tessel_hold.h"
 
 #define BDS_STATISTICS_COUNTERS 23
 #define BDS_CALIBRATION_BUFFER_SIZE 16384
@@ -73,7 +74,9 @@ struct BDS_DeviceSetup {
   uint16_t m_outputArea[3][4];
   BDS_Image* m_patternImage;
   HANDLE* m_events;
-  HANDLE m_deviceMutex;  // guards the two modes and the frame size below, and the FIFO purge
+  // "DeviceMutex": guards the two modes and the frame size below, the live callback and its
+  // context, and the FIFO purge. Lock order: the open marker, then this, then "FifoMutex".
+  tessel::Mutex m_deviceMutex;
 };
 
 // Capture settings: written by the SDK caller's thread (the setters, the open's defaults, the
