@@ -36,9 +36,14 @@ void BDS_CopyLivePixels(BDS_Image& io_live, const BDS_Image& i_frame) {
   if (io_live.m_imageData && i_frame.m_imageData) memcpy(io_live.m_imageData, i_frame.m_imageData, l_size);
 }
 
+// The extraction's hold of "DeviceMutex" passes through the per-mode processing, which releases
+// it around the live callback and may take it again: its state is known only at run time
+// (taken()), so the functions that release or retake it are not analysed.
+
 // Seals the live image, releases "DeviceMutex" and hands the image to the live callback.
 unsigned char BDS_ShowLive(BDS_ProcessData& io_data, BDS_LiveProcessInfo* i_info,
-                           tessel::Hold& io_deviceHold, int i_statistic) {
+                           tessel::Hold& io_deviceHold,
+                           int i_statistic) TESSEL_NO_THREAD_SAFETY_ANALYSIS {
   BDS_DeviceSession& l_session = *io_data.m_session;
   BDS_FinalizeImage(&io_data.m_output.m_liveImage, 1);
   io_data.m_statistics[BDS_STAT_IMAGES_TO_CALLBACK]++;
@@ -74,7 +79,8 @@ void BDS_PrepareFinalImage(BDS_ProcessData& io_data, const BDS_Image& i_frame, u
 // still waits for the capture of i_mode, whose session field is i_session: only then is its
 // final image made.
 bool BDS_CaptureStillWaited(BDS_ProcessData& io_data, int i_mode,
-                            const std::atomic<int>& i_session, tessel::Hold& io_deviceHold) {
+                            const std::atomic<int>& i_session,
+                            tessel::Hold& io_deviceHold) TESSEL_NO_THREAD_SAFETY_ANALYSIS {
   if (!io_deviceHold.retake(g_u_finalImageMutexWaitMs)) return false;
   return io_data.m_settings.m_acquisitionMode == i_mode && i_session == 0;
 }
@@ -166,7 +172,7 @@ void BDS_Animate(int i_handle, unsigned char i_action, const BDS_PresenceDetecti
 }
 
 void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle,
-                          tessel::Hold& io_deviceHold) {
+                          tessel::Hold& io_deviceHold) TESSEL_NO_THREAD_SAFETY_ANALYSIS {
   if (io_data.m_output.m_detectionSession == -1) {
     io_data.m_statistics[BDS_STAT_FRAMES_OUT_OF_MODE]++;
     return;

@@ -9,8 +9,7 @@ void closeHandles(BDS_FifoData* io_fifo) {
   io_fifo->m_fifoEvent = nullptr;
 }
 
-// Under the ring's mutex.
-void releaseFrames(BDS_FifoData* io_fifo) {
+void releaseFrames(BDS_FifoData* io_fifo) TESSEL_REQUIRES(io_fifo->m_fifoMutex) {
   while (io_fifo->m_fifoCount.load() > 0) {
     BDS_Image& l_slot = io_fifo->m_fifoSlots[io_fifo->m_fifoRead];
     io_fifo->m_fifoPurged.fetch_add(1);

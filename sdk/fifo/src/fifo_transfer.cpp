@@ -4,7 +4,7 @@
 
 namespace {
 // A full ring makes room for one frame by the overrun policy.
-void makeRoom(BDS_FifoData* io_fifo) {
+void makeRoom(BDS_FifoData* io_fifo) TESSEL_REQUIRES(io_fifo->m_fifoMutex) {
   io_fifo->m_fifoOverruns.fetch_add(1);
   const int l_overruns = (int)io_fifo->m_fifoOverruns.load();
   BDS_LOG(1, "Fifo overrun during insertion (Count = %d)\n",
