@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdio.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -51,7 +52,13 @@ int keepNormalised(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*
   return 0;
 }
 
-int countRaw(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) { return 0; }
+// The number of the latest live image.
+std::atomic<uint32_t> g_u_lastLive{0};
+
+int countRaw(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void*) {
+  if (i_image) g_u_lastLive = i_image->m_imageNumber;
+  return 0;
+}
 
 std::string referencePath() {
   char l_path[512];
@@ -200,8 +207,13 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   const int l_sampling = g_s_processData[0].m_liveSamplingMode;
   setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
+  const uint32_t l_sent = m_scanner->framesSent();
   m_scanner->setFrameRate(0.2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The change lets one frame out at once; the frames before it have reached the live
+  // callback (the receiver may keep the newest until the pattern of the next shows it whole).
+  ASSERT_TRUE(halcore_test::waitFor([&] {
+    return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
+  }, 15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);

@@ -122,6 +122,7 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
   EXPECT_TRUE(l_calibrating);
   if (l_calibrating) {
     m_scanner->unplug();
+    // Time for a wrong removal to show: a load can only hide that fault, not invent it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_TRUE(recorder().calls().empty()) << "no removal while the calibration runs";
   }

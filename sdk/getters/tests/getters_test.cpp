@@ -248,10 +248,13 @@ TEST_F(Getters, DirectImageThatFailedItsNormalisationIsNotDelivered) {
 
 TEST_F(Getters, StopByTheBrokenDeviceCloseGivesBrokenDevice) {
   open(SI_SLAP);
+  const pid_t l_getterThread = dravik_test::threadId();
   for (int l_getter = 0; l_getter < 2; l_getter++) {
-    std::thread l_breaker([] {
-      waitFor([] { return g_s_processData[0].m_acquisitionMode != AM_LIVE; });
-      Sleep(50);
+    std::thread l_breaker([=] {
+      // The stop comes while the getter waits for its image.
+      waitFor([=] {
+        return g_s_processData[0].m_acquisitionMode != AM_LIVE && dravik_test::threadAsleep(l_getterThread);
+      });
       g_s_deviceSessions[0].m_pendingError = IE_USB_READ_TIMEOUT;
       SetEvent(g_s_processData[0].m_events[BDS_EVENT_STOP_CAPTURE]);
     });

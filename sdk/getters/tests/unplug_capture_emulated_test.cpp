@@ -77,9 +77,11 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   halcore_test::DetectedCapture l_capture;
   ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
   BDS_Image& l_image = l_capture.m_image;
+  std::atomic<uint32_t>& l_extracted = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  const uint32_t l_before = l_extracted;
   m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(halcore_test::waitFor([&] { return l_extracted >= l_before + 3; }, g_i_callbackBoundMs));
   m_scanner->unplug();
 
   ASSERT_EQ(l_capture.m_code.wait_for(g_d_captureEndBound), std::future_status::ready)
@@ -100,7 +102,8 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; },
                                     g_i_callbackBoundMs));
   ASSERT_TRUE(halcore_test::waitFor(removalCame, g_i_callbackBoundMs));
-  // The unplugged-device callback comes only when the stream broke before the close.
+  // The unplugged-device callback comes only when the stream broke before the close; time for
+  // a wrong second removal to show.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::vector<Call> l_calls = recorder().calls();
   std::sort(l_calls.begin(), l_calls.end(),

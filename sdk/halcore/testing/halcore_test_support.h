@@ -56,19 +56,15 @@ inline fake_cablet::Scanner smallScanner(uint8_t i_sensor) {
 }  // namespace halcore_test
 
 #include <functional>
-#include <thread>
 
 #include "BDS_Devices.h"
 #include "BDS_ImageCounters.h"
+#include "test_wait.h"
 
 namespace halcore_test {
-// Polls i_done every millisecond for at most i_timeoutMs.
+// Waits until i_done holds, for at most i_timeoutMs.
 inline bool waitFor(const std::function<bool()>& i_done, int i_timeoutMs = 3000) {
-  for (int i = 0; i < i_timeoutMs; i++) {
-    if (i_done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return i_done();
+  return dravik_test::waitUntil(i_done, std::chrono::milliseconds(i_timeoutMs));
 }
 
 // Set while the stream of the open device has begun with its sync pattern; clear it at open.

@@ -1,14 +1,12 @@
 // The real transport on the emulated scanner: the open, stream and close cycle, repeated.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
-
+#include "test_wait.h"
 
 namespace {
 std::atomic<int> g_i_liveFrames{0};
@@ -16,15 +14,6 @@ std::atomic<int> g_i_liveFrames{0};
 int countLive(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void* i_context) {
   if (i_image && i_image->m_imageData && i_context == &g_i_liveFrames) g_i_liveFrames++;
   return 0;
-}
-
-int threadCount() {
-  int l_count = 0;
-  DIR* l_tasks = opendir("/proc/self/task");
-  while (dirent* l_entry = readdir(l_tasks))
-    if (l_entry->d_name[0] != '.') l_count++;
-  closedir(l_tasks);
-  return l_count;
 }
 
 class EmulatedScanner : public testing::Test {
@@ -60,9 +49,12 @@ class EmulatedScanner : public testing::Test {
 
 TEST_F(EmulatedScanner, HundredCyclesLeaveNothingBehind) {
   cycle();
-  const int l_threads = threadCount();
+  const int l_threads = dravik_test::threadCount();
   for (int l_round = 1; l_round < 100 && !HasFailure(); l_round++) cycle();
-  EXPECT_LE(threadCount(), l_threads);
+  // A thread that has ended (joined or detached) stays listed until the kernel has finished
+  // its exit, a moment that a loaded machine stretches.
+  EXPECT_TRUE(dravik_test::waitUntil([&] { return dravik_test::threadCount() <= l_threads; }))
+      << dravik_test::threadCount() << " threads against " << l_threads;
   EXPECT_FALSE(m_scanner->streaming());
 }
 
