@@ -80,6 +80,7 @@ endfunction()
 # CORPUS: the seed folders (in the source tree, or written at configure time), each holding at
 # least one input; they are only read. What the runs find goes to <target>.corpus in the build
 # folder, which the next run starts from as well. A run that starts from no input at all fails.
+# An input that runs longer than 10 s is reported as a time-out and fails the run.
 function(dravik_fuzz)
   if(NOT DRAVIK_FUZZ)
     return()
@@ -99,7 +100,7 @@ function(dravik_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set(l_found ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus)
   file(MAKE_DIRECTORY ${l_found})
-  set(args -max_total_time=20 -rss_limit_mb=2048)
+  set(args -max_total_time=20 -timeout=10 -rss_limit_mb=2048)
   add_test(NAME fuzz.${F_NAME} COMMAND ${F_NAME} ${args} ${l_found} ${F_CORPUS})
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 120
     FAIL_REGULAR_EXPRESSION "A corpus is not provided")

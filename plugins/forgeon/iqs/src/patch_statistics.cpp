@@ -13,6 +13,7 @@ int64_t ColumnSum(const unsigned char* i_pixels, int i_step, const IQS_Region& i
 
 // Pairs of columns (x + 2k, x + 2k + 1) over an even x and width inside the image.
 float ColumnImbalance(const unsigned char* i_pixels, int i_step, IQS_Region* io_r) {
+  if (io_r->w <= 0 || io_r->h <= 0) return 0.0f;
   if (io_r->x % 2 != 0) ++io_r->x;
   if (io_r->w % 2 != 0) --io_r->w;
   if ((int64_t)io_r->x + io_r->w > i_step) io_r->w -= 2;  // the shift must not leave the image
@@ -30,10 +31,11 @@ float ColumnImbalance(const unsigned char* i_pixels, int i_step, IQS_Region* io_
 
 int IQS_PatchStatistics(const unsigned char* i_pixels, int i_step, int i_height,
                         IQS_Region* io_region, int i_kind, IQS_PatchStats* o_stats) {
+  const bool l_negative = IQS_IsNegative(*io_region);
   *io_region = IQS_ClipRegion(*io_region, i_step, i_height);
   const IQS_Region l_r = *io_region;
   const int64_t l_n = (int64_t)l_r.w * l_r.h;
-  if (l_n == 0) return IQS_ERR_EMPTY;
+  if (l_n == 0 && !l_negative) return IQS_ERR_EMPTY;
   int64_t l_sum = 0;
   int l_min = 255, l_max = 0;
   const int l_counted = i_kind == IQS_PATCH_LIGHT ? 255 : 0;
@@ -46,7 +48,7 @@ int IQS_PatchStatistics(const unsigned char* i_pixels, int i_step, int i_height,
       if (l_v > l_max) l_max = l_v;
       if (l_v == l_counted) ++l_count;
     }
-  // A region of negative size measures no pixel: zero sums over a divisor that stays positive.
+  // A region of negative size is empty here: zero sums over a divisor that stays positive.
   const int64_t l_divisor = l_n > 0 ? l_n : 1;
   const int64_t l_m = l_sum / l_divisor;
   double l_squares = 0.0;

@@ -223,6 +223,28 @@ TEST(IqsMeasurement, IdentityModelMeasuresNothingAndKeepsTheBlockFinite) {
   for (int l_off = 16; l_off < 136; l_off += 8) EXPECT_TRUE(std::isfinite(ReadDouble(l_r, l_off)));
 }
 
+// A pole of the homography between a patch's corners maps them to the two ends of the
+// coordinate range: the located region is about 2^30 wide and of negative height. Every region
+// the model makes here is negative or outside the image and measures nothing.
+TEST(IqsMeasurement, PoleBetweenTheCornersOfARegionMeasuresNothing) {
+  const int l_w = 59, l_h = 59;
+  Bytes l_img((size_t)l_w * l_h, 128);
+  GeometryModel l_m{};
+  const double l_h9[9] = {0.0, 0.0, -1e11, 0.0, 0.0, 1e11, 1.0, 0.0, -258.0};
+  for (int l_i = 0; l_i < 9; ++l_i) l_m.H[l_i] = l_h9[l_i];
+  Bytes l_model(GEOMETRY_MODEL_SIZE);
+  GeometryLib_PackModel(&l_m, l_model.data());
+  for (int l_marking : {0, 1}) {
+    const Bytes l_r = Measure(&l_img, l_w, l_h, l_model, l_marking);
+    ExpectReservedZero(l_r);
+    EXPECT_EQ(ReadInt(l_r, IQS_OFF_DARK_MAX), 0);
+    EXPECT_EQ(ReadInt(l_r, IQS_OFF_LIGHT_MAX), 0);
+    EXPECT_EQ(ReadFloat(l_r, IQS_OFF_DARK_COLUMN_IMBALANCE), 0.0f);
+    for (int l_k = 0; l_k < IQS_MODULATION_COUNT; ++l_k)
+      EXPECT_EQ(ReadFloat(l_r, IQS_OFF_MODULATION + 4 * l_k), 0.0f);
+  }
+}
+
 TEST(IqsMeasurement, ModelMappingFarOutsideStaysInsideTheImage) {
   const int l_w = 300, l_h = 200;
   Bytes l_img((size_t)l_w * l_h, 90);

@@ -46,6 +46,10 @@ TEST(IqsRegions, PatchCountsSaturationAndHandlesOddRegions) {
       {{0, 0, 4, 4}, IQS_PATCH_DARK, 0, 255.0f * 14 / 16, 100.0f * 2 / 16, 0, 255},
       {{2, 2, 5, 5}, IQS_PATCH_LIGHT, 0, 255.0f, 100.0f, 255, 255},  // clipped to 2 x 2
       {{0, 0, -3, 4}, IQS_PATCH_LIGHT, 0, 0.0f, 0.0f, 255, 0},       // negative: no pixel
+      {{-3, -3, -4, -4}, IQS_PATCH_DARK, 0, 0.0f, 0.0f, 255, 0},     // both negative
+      // A hostile model's region: 2^30 wide, negative height; empty, not walked column by column.
+      {{-536870912, 536870912, 1073741822, -1073741824}, IQS_PATCH_LIGHT, 0, 0.0f, 0.0f, 255, 0},
+      {{-536870912, -536870912, -1073741824, 1073741822}, IQS_PATCH_DARK, 0, 0.0f, 0.0f, 255, 0},
       {{1, 1, 0, 3}, IQS_PATCH_LIGHT, IQS_ERR_EMPTY, -1.0f, -1.0f, -1, -1},
       {{9, 9, 2, 2}, IQS_PATCH_LIGHT, IQS_ERR_EMPTY, -1.0f, -1.0f, -1, -1},  // outside
   };
@@ -79,6 +83,8 @@ TEST(IqsRegions, ModulationAgainstTheReferenceContrast) {
       {{0, 0, 8, 4}, 100.0f, 100.0f, IQS_ERR_EQUAL_REFERENCE},
       {{0, 0, 8, 0}, 200.0f, 50.0f, IQS_ERR_NO_ROWS},
       {{0, 0, -2, 3}, 200.0f, 50.0f, IQS_ERR_NO_ROWS},
+      {{-536870912, 536870912, 1073741822, -1073741824}, 200.0f, 50.0f, IQS_ERR_NO_ROWS},
+      {{-536870912, -536870912, -1073741824, 1073741822}, 200.0f, 50.0f, IQS_ERR_NO_ROWS},
   };
   for (const Case& l_c : l_failures) {
     l_m = 7.0f;
