@@ -79,7 +79,8 @@ TEST(Event, AnAutoResetEventReleasesOneWaiterPerSet) {
   }
   // Both wait before the set.
   EXPECT_TRUE(dravik_test::waitUntil([&] {
-    return l_ids[0] && l_ids[1] && dravik_test::threadAsleep(l_ids[0]) && dravik_test::threadAsleep(l_ids[1]);
+    return l_ids[0] && l_ids[1] && dravik_test::threadAsleep(l_ids[0]) &&
+           dravik_test::threadAsleep(l_ids[1]);
   }));
   SetEvent(l_event);
   EXPECT_TRUE(dravik_test::waitUntil([&] { return l_woken > 0; }));

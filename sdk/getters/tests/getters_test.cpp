@@ -253,7 +253,8 @@ TEST_F(Getters, StopByTheBrokenDeviceCloseGivesBrokenDevice) {
     std::thread l_breaker([=] {
       // The stop comes while the getter waits for its image.
       waitFor([=] {
-        return g_s_processData[0].m_acquisitionMode != AM_LIVE && dravik_test::threadAsleep(l_getterThread);
+        return g_s_processData[0].m_acquisitionMode != AM_LIVE &&
+               dravik_test::threadAsleep(l_getterThread);
       });
       g_s_deviceSessions[0].m_pendingError = IE_USB_READ_TIMEOUT;
       SetEvent(g_s_processData[0].m_events[BDS_EVENT_STOP_CAPTURE]);

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
     l_pixels[l_i] = i_data[l_header + l_i % (i_size - l_header)];
 
   std::vector<View> l_views;
-  for (int l_i = 0; l_i < l_count; ++l_i) l_views.push_back(readView(i_data + 4 + l_i * g_z_viewBytes, l_pixels.data()));
+  for (int l_i = 0; l_i < l_count; ++l_i)
+    l_views.push_back(readView(i_data + 4 + l_i * g_z_viewBytes, l_pixels.data()));
   const FingerImageDescription& l_first = l_views[0].m_image;
   brighten(i_data[0] % 80, i_data[1] % 80, l_first.imageWidth, l_first.imageHeight, l_pixels.data());
 
