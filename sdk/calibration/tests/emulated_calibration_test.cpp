@@ -74,8 +74,7 @@ bool referenceExists() {
 class EmulatedCalibration : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
     halcore_test::useShortWaits();

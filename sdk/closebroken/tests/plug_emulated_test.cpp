@@ -29,8 +29,7 @@ const int g_i_unplugged = 2;
 class EmulatedPlug : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     halcore_test::useShortWaits();

@@ -94,8 +94,7 @@ void expectFingersAt(const BDS_Image& i_image, const std::vector<dravik_emulator
 class EmulatedCapture : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;

@@ -38,8 +38,7 @@ std::vector<dravik_emulator::SceneStep> movingHand() {
 class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     halcore_test::useShortWaits();

@@ -10,6 +10,14 @@
 
 namespace halcore_test {
 
+// Cablet on the emulated scanner, its waits a tenth of their length: tests do not sit through
+// whole time-outs, and an answer or an aborted transfer still has 100 ms to come back on a
+// loaded machine (with a hundredth, a late completion made the device broken).
+inline void useEmulatedScanner() {
+  setenv("DRAVIK_USB", "emulated", 1);
+  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
+}
+
 // Waits of the open and of SelectMode's retry shortened for tests.
 inline void useShortWaits() {
   setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);

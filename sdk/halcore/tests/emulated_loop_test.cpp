@@ -19,8 +19,7 @@ int countLive(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, voi
 class EmulatedScanner : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;

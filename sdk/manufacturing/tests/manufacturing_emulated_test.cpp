@@ -26,8 +26,7 @@ class EmulatedManufacturing : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
