@@ -149,7 +149,7 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
   int l_count = ++m_framesReceived;
   TRELM_LOG(3, "GET_FRAME REQUEST %d request length = %d request id = \"%s\"\n", l_count, i_length,
             l_request->getRequestId().c_str());
-  WaitForSingleObject(m_managerMutex, INFINITE);
+  tessel::Hold l_hold(m_managerMutex);
   ++m_pendingFrames;
   bool l_queued = false;
   // A capture that had to repeat its detection takes every GetFrame; the queue lifts its own
@@ -170,18 +170,18 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
     l_answer.setFailureReason(FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
     sendBerErrorAnswer(true, m_videoServer, l_answer);
   }
-  ReleaseMutex(m_managerMutex);
 }
 
 void TrelmManager::cmdGetFrame(BERRequest* i_request) {
   std::unique_ptr<BERRequest> l_request(i_request);
-  WaitForSingleObject(m_managerMutex, INFINITE);
-  if (m_pendingFrames >= 1) {
-    --m_pendingFrames;
-  } else {
-    TRELM_LOG(1, "=== ERROR Current number of Get Frame request to process = 0 ??? \n");
+  {
+    tessel::Hold l_hold(m_managerMutex);
+    if (m_pendingFrames >= 1) {
+      --m_pendingFrames;
+    } else {
+      TRELM_LOG(1, "=== ERROR Current number of Get Frame request to process = 0 ??? \n");
+    }
   }
-  ReleaseMutex(m_managerMutex);
   if (!m_deviceObject->waitFrame()) {
     TRELM_LOG(2, "=== No more new frame available. \n");
     return;

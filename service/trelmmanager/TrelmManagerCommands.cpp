@@ -42,9 +42,10 @@ void TrelmManager::cmdStartCapture(XMLObject* i_message) {
     sendStartCaptureResponse(l_id, RETURN_VALUE_FAILURE, FAILURE_REASON_INTERNAL_ERROR_UNKNOWN);
     return;
   }
-  WaitForSingleObject(m_managerMutex, INFINITE);
-  m_pendingFrames = 0;
-  ReleaseMutex(m_managerMutex);
+  {
+    tessel::Hold l_hold(m_managerMutex);
+    m_pendingFrames = 0;
+  }
   m_framesReceived = 0;
   m_framesSent = 0;
   int l_result = m_deviceObject->startCapture(l_request.get());

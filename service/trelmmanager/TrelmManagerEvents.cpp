@@ -65,12 +65,12 @@ void TrelmManager::sendCaptureCompleteRequest(DeviceEventRequestCaptureComplete*
     return;
   }
   TRELM_LOG(1, "Sending Capture Complete request \n");
-  WaitForSingleObject(m_captureCompleteMutex, INFINITE);
+  tessel::Hold l_hold(m_captureComplete.mutex());
   int l_result = m_xmlServer->send(l_text, l_length);
   if (l_result == SOCKET_OK) {
-    m_captureCompleteId = l_event->getRequestId();
+    m_captureComplete.keep(l_event->getRequestId());
   }
-  ReleaseMutex(m_captureCompleteMutex);
+  l_hold.release();
   if (l_result != SOCKET_OK) {
     TRELM_LOG(1, "=== ERROR Send Capture Complete, ret =  %d  \n", l_result);
   }
