@@ -1,7 +1,7 @@
 #include "TrelmManager.h"
 
 #include "BERMessages.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestId.h"
 #include "RequestsQueue.h"
 #include "SocketClient.h"
@@ -56,12 +56,12 @@ TrelmManager::TrelmManager()
   m_dmClient = new SocketClient();
   m_dmClient->setCallback(onRecvDeviceManagerMsg, this);
   m_requestsQueue = new RequestsQueue(makeHandlers(this));
-  m_deviceObject = DeviceObject::createInstance(onRecvDeviceEvent, static_cast<void*>(this));
+  m_deviceObject = createDeviceObject(onRecvDeviceEvent, static_cast<void*>(this));
 }
 
 TrelmManager::~TrelmManager() {
   TRELM_LOG(1, "Deleting device object \n");
-  delete m_deviceObject;
+  m_deviceObject.reset();
   TRELM_LOG(1, "Deleting requests queue \n");
   delete m_requestsQueue;
   TRELM_LOG(1, "Deleting Trelm XML socket server \n");

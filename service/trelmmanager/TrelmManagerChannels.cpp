@@ -2,7 +2,7 @@
 
 #include "BERMessages.h"
 #include "BiometricSample.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestsQueue.h"
 #include "SocketServer.h"
 #include "TrelmLog.h"
@@ -40,15 +40,6 @@ const ChannelTexts g_sampleTexts = {
     "failureReason=\"%d\")\n",
     "=== ERROR Sample Socket Server Error Response serialize error\n",
     "=== ERROR Sample Socket Server: message not managed, message_type = %d request_code = %d\n"};
-
-// Frees the record of a sample from the device object, then the sample.
-struct SampleDeleter {
-  void operator()(BiometricSample* i_sample) const {
-    free(i_sample->getData());
-    delete i_sample;
-  }
-};
-using SamplePtr = std::unique_ptr<BiometricSample, SampleDeleter>;
 
 }  // namespace
 
@@ -188,7 +179,7 @@ void TrelmManager::cmdGetFrame(BERRequest* i_request) {
   }
   BERResponse l_answer;
   l_answer.setRequestId(l_request->getRequestId());
-  SamplePtr l_sample(m_deviceObject->getFrame());
+  BiometricSamplePtr l_sample = m_deviceObject->getFrame();
   if (l_sample) {
     l_answer.setFormat(l_sample->getFormat());
     l_answer.setData(l_sample->getData(), l_sample->getLength());
@@ -226,7 +217,7 @@ void TrelmManager::cmdGetSample(BERRequest* i_request) {
   std::unique_ptr<BERRequest> l_request(i_request);
   BERResponse l_answer;
   l_answer.setRequestId(l_request->getRequestId());
-  SamplePtr l_sample(m_deviceObject->getSample());
+  BiometricSamplePtr l_sample = m_deviceObject->getSample();
   if (l_sample) {
     l_answer.setFormat(l_sample->getFormat());
     l_answer.setData(l_sample->getData(), l_sample->getLength());

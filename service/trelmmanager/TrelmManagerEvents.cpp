@@ -3,7 +3,7 @@
 #include "DeviceCommandResponse.h"
 #include "DeviceEventRequest.h"
 #include "DeviceManagerEventRequest.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestsQueue.h"
 #include "SocketServer.h"
 #include "TrelmLog.h"
@@ -38,8 +38,8 @@ XMLObject* TrelmManager::createDeviceInformation(bool i_asArrival) {
   l_info->setGraphicalFeedback(false);
   std::vector<VideoFormat> l_videoFormats;
   std::vector<SampleFormat> l_sampleFormats;
-  DeviceObject::getVideoFormats(l_videoFormats);
-  DeviceObject::getSampleFormats(l_sampleFormats);
+  m_deviceObject->getVideoFormats(l_videoFormats);
+  m_deviceObject->getSampleFormats(l_sampleFormats);
   l_info->setVideoFormats(l_videoFormats);
   l_info->setSampleFormats(l_sampleFormats);
   return l_info;

@@ -8,13 +8,14 @@
 #include "tessel_hold.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BERMessages;
 class BERRequest;
 class BERResponse;
-class DeviceObject;
+class DeviceObjectInterface;
 class RequestsQueue;
 class Socket;
 class SocketClient;
@@ -128,7 +129,7 @@ class TrelmManager {
   std::atomic<bool> m_connected{false};
   std::atomic<int> m_heartbeat{-1};
   RequestsQueue* m_requestsQueue = nullptr;
-  DeviceObject* m_deviceObject = nullptr;
+  std::unique_ptr<DeviceObjectInterface> m_deviceObject;
   // Lock order: "TrelmManagerMutex" before "RequestsQueueMutex" and the video server's send
   // locks (a GetFrame is queued, or refused, under it). Each request-identifier mutex below
   // comes before the locks of the socket it sends on; "CaptureCompleteMutex" also before the
