@@ -2,8 +2,8 @@
 // it), the StartCapture request it serves and the settings taken from that request.
 //
 // Every change of phase or request goes through CaptureSession::transition, the capture's one
-// state machine; the session applies it under its own lock, which is held for nothing else
-// and never together with another lock.
+// state machine; the session applies it under its own lock, a leaf: nothing is taken or called
+// under it.
 #pragma once
 
 #include "DeviceCommandRequest.h"

@@ -101,12 +101,14 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   CaptureSession m_session;
   FrameStore m_frames;
 
-  // Lock order: "DeviceObjectMutexCnxEvents" first (held across a whole arrival or removal,
-  // while the removal stops the capture and the receiver handles event 1, which takes the
-  // manager's and the servers' locks); then "DeviceObjectMutexVideo" (FrameStore) before the
-  // subscription's "DeviceObjectMutexCaptureParameters". The buzzer's mutex, the capture
-  // session's and the serial number's locks are taken alone. The capture parameters and the
-  // subscription are one kernel mutex under two handles: whoever holds one holds the other.
+  // Lock order: "DeviceObjectMutexCnxEvents" first: it is held across a whole arrival or
+  // removal, while the removal stops the capture and the receiver handles event 1 (which takes
+  // the manager's and the servers' locks). "DeviceObjectMutexVideo" (FrameStore) comes before
+  // the subscription's "DeviceObjectMutexCaptureParameters", in GetFrame and in the feedback
+  // events alike. The capture session's lock, the serial number's and the buzzer's
+  // "DeviceObjectMutexBUZZER" are leaves: nothing is taken under them. The capture parameters
+  // and the subscription are one kernel mutex under two handles: whoever holds one holds the
+  // other.
   tessel::Mutex m_cnxEventsMutex{"DeviceObjectMutexCnxEvents"};
   tessel::Mutex m_captureParametersMutex{"DeviceObjectMutexCaptureParameters"};
   tessel::Mutex m_subscriptionMutex{"DeviceObjectMutexCaptureParameters"};

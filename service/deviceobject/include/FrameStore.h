@@ -21,7 +21,8 @@ class FrameStore {
   FrameStore& operator=(const FrameStore&) = delete;
 
   // "DeviceObjectMutexVideo": the latest frame, its pixels and the detection results. Taken
-  // by the live callback for each frame and by the readers of the frame.
+  // by the live callback for each frame and by the readers of the frame, who may take the
+  // subscription's mutex under it (never the other way round).
   tessel::Mutex& videoMutex() TESSEL_RETURN_CAPABILITY(m_videoMutex) { return m_videoMutex; }
 
   // The live callback's side. A frame whose pixels the buffer cannot hold is the caller's to
