@@ -18,7 +18,7 @@ void DeviceConnection::setSerialNumber(const std::string& i_serialNumber) {
   m_serialNumber = i_serialNumber;
 }
 
-void DeviceConnection::waitOpening() {
+void DeviceConnection::waitStartingThread() {
   if (m_startingThread == 0) {
     return;
   }

@@ -41,7 +41,7 @@ void DeviceObject::checkDeviceConnected() {
 }
 
 void DeviceObject::stopDevice() {
-  m_connection.waitOpening();
+  m_connection.waitStartingThread();
   stopCaptureThread();
   waitCalibrationThread();
   m_frames.forgetFrame();

@@ -35,13 +35,13 @@ void DeviceObject::processConnectionEvent(int i_event) {
 
 void DeviceObject::arrival() {
   DO_LOG(0, "DRVK detected. \n \n");
-  m_connection.waitOpening();
+  m_connection.waitStartingThread();
   m_connection.open();
 }
 
 void DeviceObject::removal() {
   DO_LOG(0, "DRVK disconnected. \n \n");
-  m_connection.waitOpening();
+  m_connection.waitStartingThread();
   if (!m_connection.leaveService()) {
     return;
   }

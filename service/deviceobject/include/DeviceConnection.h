@@ -41,7 +41,7 @@ class DeviceConnection {
 
   // Arrival and removal; their caller serialises them.
   // Returns once no opening thread runs.
-  void waitOpening();
+  void waitStartingThread();
   // In state 0 only: state 1, then the opening thread.
   void open();
   // In state 2 or 3 only: state 0; true when the scanner was in service.
