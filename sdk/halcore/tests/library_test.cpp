@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <stdio.h>
+#include <string.h>
 
 #include "BDS_Halcore.h"
 #include "test_env.h"
@@ -58,7 +59,10 @@ std::vector<std::string> exportedSymbols() {
   char l_line[512];
   while (l_pipe && fgets(l_line, sizeof(l_line), l_pipe)) {
     char l_name[400] = {};
-    if (sscanf(l_line, "%*s %*c %399s", l_name) == 1) l_names.push_back(l_name);
+    if (sscanf(l_line, "%*s %*c %399s", l_name) != 1) continue;
+    // clang's UBSan exports the type information of function types for its call checks.
+    if (strncmp(l_name, "_ZTIF", 5) == 0 || strncmp(l_name, "_ZTSF", 5) == 0) continue;
+    l_names.push_back(l_name);
   }
   if (l_pipe) pclose(l_pipe);
   std::sort(l_names.begin(), l_names.end());
