@@ -70,10 +70,9 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   std::thread l_test([&] { l_result = BDS_Autotest(0, &l_settings, &l_report); });
   // Frames 1, 2, 5 and 6 once the test runs.
   // The context is read only once the callback is seen installed, after the open wrote it.
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     if (BDS_GetDeviceSession(0)->m_liveCallback != BDS_AutotestCallback) return false;
-    return static_cast<const BDS_AutotestState*>(BDS_GetProcessData(0)->m_setup.m_userContext)
-               ->m_running == 1;
+    return static_cast<const BDS_AutotestState*>(BDS_GetProcessData(0)->m_setup.m_userContext)->m_running == 1;
   }));
   EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_liveSamplingMode, 2);
   std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(32, 24, 1, 2, 0x40);
