@@ -1,6 +1,6 @@
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "fifo_lock.h"
+#include "fifo_slots.h"
 
 namespace {
 void closeHandles(BDS_FifoData* io_fifo) {

@@ -1,6 +1,6 @@
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "fifo_lock.h"
+#include "fifo_slots.h"
 
 namespace {
 // A full ring makes room for one frame by the overrun policy.

@@ -1,4 +1,4 @@
-// Helpers of the ring's operations.
+// The ring's slot arithmetic, shared by its operations.
 #pragma once
 
 #include "BDS_SDKFifo.h"
