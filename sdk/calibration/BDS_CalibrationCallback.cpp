@@ -9,6 +9,7 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
+#include "tessel_hold.h"
 
 namespace {
 const int g_i_framesAveraged = 3;
@@ -141,14 +142,12 @@ void BDS_ReportOutcome(BDS_CalibrationContext& io_context) {
   BDS_imageRelease(io_context.m_average.m_imageData);
   io_context.m_average.m_imageData = nullptr;
   if (BDS_CalibrationCallEnded(&io_context)) return;
-  HANDLE l_interface = nullptr;
-  createWindowsEvent(&l_interface, 0, 0, "CalibrationInterfaceEvent");
-  io_context.m_interfaceEvent = l_interface;
+  tessel::Handle l_interface = tessel::makeEvent(false, false, "CalibrationInterfaceEvent");
+  io_context.m_interfaceEvent = l_interface.get();
   SetEvent(io_context.m_callbackEvent);
-  WaitForSingleObject(l_interface,
+  WaitForSingleObject(l_interface.get(),
                       BDS_TestDelay("DRAVIK_TEST_CALIBRATION_HANDSHAKE_MS", 5000));
   io_context.m_interfaceEvent = nullptr;
-  closeWindowsHandle(&l_interface);
 }
 
 int BDS_CalibrateFrame(int i_handle, BDS_Image* i_image, BDS_CalibrationContext& io_context) {
