@@ -11,8 +11,7 @@
 namespace {
 // Cablet runs each event on a thread of its own; one body runs at a time, so that two events
 // never close device 0 or call the application's callbacks together. Lock order: the outermost
-// lock of a plug event; the close of device 0 takes "DeviceMutex", "FifoMutex" and Cablet's
-// locks under it.
+// lock of a plug event; the close of device 0, and every lock it takes, runs under it.
 pthread_mutex_t g_m_handlerLock = PTHREAD_MUTEX_INITIALIZER;
 
 uint32_t BDS_PollStepMs() { return BDS_TestDelay("DRAVIK_TEST_PLUG_POLL_MS", 200); }
