@@ -6,12 +6,13 @@
 #include "BDS_Log.h"
 #include "BDS_OpenClose.h"
 #include "BDS_ReturnCodes.h"
-#include "tessel_hold.h"
+
+// The open marker, the outermost lock of the SDK (before "DeviceMutex" and "FifoMutex"). It is
+// held from an open to its close, across calls, so it is waited for and released here by hand;
+// a plain handle, never closed at exit, as a close may still end on another thread then.
+HANDLE g_h_openMutex = 0;
 
 namespace {
-// The open marker, the outermost lock of the SDK (before "DeviceMutex" and "FifoMutex"). It is
-// held from an open to its close, across calls, so it is waited for and released here by hand.
-tessel::Mutex g_s_openMutex;
 // This process holds the marker: a further open is refused before it touches anything.
 std::atomic<bool> g_b_openMarkerHeld{false};
 const uint32_t g_u_openMutexWaitMs = 10000;
@@ -22,16 +23,18 @@ int ObtainOpenMutex(void) {
     BDS_LOG(1, "Exiting ObtainOpenMutex: openMutex already owned by this process.\n");
     return RC_DEVICE_ALREADY_OPEN;
   }
-  if (!g_s_openMutex.open("Dravik100_OpenMutex")) {
+  g_h_openMutex = CreateMutexWin(0, "Dravik100_OpenMutex");
+  if (!g_h_openMutex) {
     BDS_LOG(1, "Exiting ObtainOpenMutex: unable to create openMutex : %s.\n", strerror(errno));
     g_b_openMarkerHeld = false;
     return RC_DEVICE_ALREADY_OPEN;
   }
   uint32_t l_wait = WaitForSingleObject(
-      g_s_openMutex.handle(), BDS_TestDelay("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", g_u_openMutexWaitMs));
+      g_h_openMutex, BDS_TestDelay("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", g_u_openMutexWaitMs));
   if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) {
     BDS_LOG(1, "Exiting ObtainOpenMutex: openMutex already owned (device already open in another process).\n");
-    g_s_openMutex.close();
+    CloseHandle(g_h_openMutex);
+    g_h_openMutex = 0;
     g_b_openMarkerHeld = false;
     return RC_DEVICE_ALREADY_OPEN;
   }
@@ -42,7 +45,8 @@ void ReleaseOpenMutex(void) {
   if (!g_b_openMarkerHeld) return;
   // A close on another thread than the open's cannot release the mutex; closing the process's
   // only handle releases it all the same.
-  ReleaseMutex(g_s_openMutex.handle());
-  g_s_openMutex.close();
+  ReleaseMutex(g_h_openMutex);
+  CloseHandle(g_h_openMutex);
+  g_h_openMutex = 0;
   g_b_openMarkerHeld = false;
 }
