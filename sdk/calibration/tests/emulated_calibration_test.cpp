@@ -198,11 +198,11 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   const int l_sampling = g_s_processData[0].m_liveSamplingMode;
-  setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300");
   m_scanner->setFrameRate(0.2);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
-  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
   EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
   EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
@@ -224,13 +224,13 @@ TEST_F(EmulatedCalibration, CallbackStillRunningAfterTheTimeOutEndsHarmlessly) {
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   for (const char* l_limit : {"40", "90", "140", "190", "240"}) {
     SCOPED_TRACE(l_limit);
-    setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit, 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit);
     const int l_result = BDS_CalibrateDeviceForExploitation(l_handle);
     EXPECT_TRUE(l_result == RC_END_ON_TIMEOUT || l_result == RC_OK) << l_result;
     EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
     EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
   }
-  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   settle();
   EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);

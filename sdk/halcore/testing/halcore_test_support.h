@@ -6,9 +6,20 @@
 #include <stdlib.h>
 #include <vector>
 
+#include "BDS_SdkTiming.h"
 #include "fake_cablet.h"
 
 namespace halcore_test {
+
+// Sets the SDK's wait variable i_name to i_ms (removes it when null) and has the SDK read its
+// times again.
+inline void setSdkWait(const char* i_name, const char* i_ms) {
+  if (i_ms)
+    setenv(i_name, i_ms, 1);
+  else
+    unsetenv(i_name);
+  BDS_Sdk_ReloadTimes();
+}
 
 // Waits of the open and of SelectMode's retry shortened for tests.
 inline void useShortWaits() {
@@ -16,6 +27,7 @@ inline void useShortWaits() {
   setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
   setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
   setenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", "200", 1);
+  BDS_Sdk_ReloadTimes();
 }
 
 struct Area {
