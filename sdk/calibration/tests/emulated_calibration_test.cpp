@@ -13,6 +13,7 @@
 #include "BDS_SDKCalibration.h"
 #include "BDS_SDKImage.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
 
@@ -63,25 +64,21 @@ bool referenceExists() {
   return stat(referencePath().c_str(), &l_file) == 0 && l_file.st_size == 60 + 2000 * 3000;
 }
 
-class EmulatedCalibration : public testing::Test {
+class EmulatedCalibration : public dravik_test::EmulatedScannerTest {
  protected:
+  EmulatedCalibration() : EmulatedScannerTest({SI_SLAP, g_d_framesPerSecond, "0.01", nullptr, "10"}) {}
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
-    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
-    halcore_test::useShortWaits();
     unlink(referencePath().c_str());
-    dravik_emulator::resetBus();
-    plug(g_d_framesPerSecond);
+    EmulatedScannerTest::SetUp();
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(0);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   void plug(double i_framesPerSecond) {
     dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
+    l_config.m_sensorId = m_setup.m_sensorId;
     l_config.m_framesPerSecond = i_framesPerSecond;
     m_scanner = dravik_emulator::plugScanner(l_config);
   }
@@ -95,7 +92,6 @@ class EmulatedCalibration : public testing::Test {
     const uint32_t l_sent = m_scanner->framesSent();
     halcore_test::waitFor([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_context = 0;
 };
 
