@@ -1,6 +1,6 @@
 // The set-up of the SDK's tests on the emulated scanner: the real transport on the emulated bus,
-// Cablet's and the SDK's waits shortened, one scanner plugged before each test and the bus
-// emptied after it. A fixture derives from EmulatedScannerTest (with WithParamInterface for
+// Cablet's waits at a tenth and the SDK's shortened, one scanner plugged before each test and
+// the bus emptied after it. A fixture derives from EmulatedScannerTest (with WithParamInterface for
 // parameters), passes its scanner in its constructor, and calls SetUp and TearDown from its own.
 #pragma once
 
@@ -15,7 +15,6 @@ namespace dravik_test {
 struct EmulatedSetup {
   unsigned char m_sensorId;        // container 3 byte 0 of the plugged scanner
   double m_framesPerSecond;
-  const char* m_cabletTimeScale;   // DRAVIK_CABLET_TIME_SCALE, a fraction of Cablet's waits
   // The plug event's poll and the broken-device close's margin (DRAVIK_TEST_PLUG_POLL_MS,
   // DRAVIK_TEST_BROKEN_MARGIN_MS), left as they are when null.
   const char* m_plugPollMs = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdio.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -51,7 +52,13 @@ int keepNormalised(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*
   return 0;
 }
 
-int countRaw(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) { return 0; }
+// The number of the latest live image.
+std::atomic<uint32_t> g_u_lastLive{0};
+
+int countRaw(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void*) {
+  if (i_image) g_u_lastLive = i_image->m_imageNumber;
+  return 0;
+}
 
 std::string referencePath() {
   char l_path[512];
@@ -66,7 +73,7 @@ bool referenceExists() {
 
 class EmulatedCalibration : public dravik_test::EmulatedScannerTest {
  protected:
-  EmulatedCalibration() : EmulatedScannerTest({SI_SLAP, g_d_framesPerSecond, "0.01", nullptr, "10"}) {}
+  EmulatedCalibration() : EmulatedScannerTest({SI_SLAP, g_d_framesPerSecond, nullptr, "10"}) {}
   void SetUp() override {
     unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
     unlink(referencePath().c_str());
@@ -90,7 +97,7 @@ class EmulatedCalibration : public dravik_test::EmulatedScannerTest {
   // Lets the frames rendered before a change of scene pass.
   void settle() {
     const uint32_t l_sent = m_scanner->framesSent();
-    halcore_test::waitFor([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
+    dravik_test::eventually([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
   }
   int m_context = 0;
 };
@@ -109,7 +116,7 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
 
   ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     std::lock_guard<std::mutex> l_lock(g_m_latest);
     return !g_a_latest.empty();
   }, 10000));
@@ -195,8 +202,13 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   const int l_sampling = g_s_processData[0].m_liveSamplingMode;
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300");
+  const uint32_t l_sent = m_scanner->framesSent();
   m_scanner->setFrameRate(0.2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The change lets one frame out at once; the frames before it have reached the live
+  // callback (the receiver may keep the newest until the pattern of the next shows it whole).
+  ASSERT_TRUE(dravik_test::eventually([&] {
+    return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
+  }, 15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
@@ -242,12 +254,12 @@ TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
     l_result = BDS_OpenBiometricDevice(0, &l_handle, &m_context);
   });
   const bool l_calibrating =
-      halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 10000);
+      dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 10000);
   if (l_calibrating) m_scanner->unplug();
   l_open.join();
   ASSERT_TRUE(l_calibrating);
   EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
+  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
 }
 
 TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {

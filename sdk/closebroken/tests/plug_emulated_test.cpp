@@ -26,7 +26,7 @@ const int g_i_unplugged = 2;
 class EmulatedPlug : public dravik_test::EmulatedScannerTest {
  protected:
   // The tool sensor opens without calibration.
-  EmulatedPlug() : EmulatedScannerTest({SI_SLAP_TOOL, 60, "0.01", "10", "10"}) {}
+  EmulatedPlug() : EmulatedScannerTest({SI_SLAP_TOOL, 60, "10", "10"}) {}
   void SetUp() override {
     EmulatedScannerTest::SetUp();
     recorder().reset();
@@ -44,7 +44,7 @@ class EmulatedPlug : public dravik_test::EmulatedScannerTest {
     EmulatedScannerTest::TearDown();
   }
   static bool waitCalls(size_t i_count) {
-    return halcore_test::waitFor([&] { return recorder().calls().size() >= i_count; }, 5000);
+    return dravik_test::eventually([&] { return recorder().calls().size() >= i_count; }, 5000);
   }
   int m_context = 0;
 };
@@ -72,14 +72,14 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
   m_scanner->unplug();
   // The application learns of it by polling, as the service does, or the stream breaks.
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     return BDS_IsDeviceConnected(0) == g_i_unplugged || g_s_deviceSessions[0].m_state == BD_CLOSED;
   }, 3000));
   if (g_s_deviceSessions[0].m_state == BD_OPEN) {
     for (const Call& l_call : recorder().calls()) EXPECT_NE(l_call.m_kind, 'r') << "before the close";
   }
   BDS_CloseBiometricDevice(0);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     for (const Call& l_call : recorder().calls())
       if (l_call.m_kind == 'r') return true;
     return false;
@@ -105,22 +105,23 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
   recorder().reset();
   g_b_calibrationMayEnd = false;
   fake_calibration::whileCalibrating(
-      [] { halcore_test::waitFor([] { return g_b_calibrationMayEnd.load(); }, 5000); });
+      [] { dravik_test::eventually([] { return g_b_calibrationMayEnd.load(); }, 5000); });
   std::thread l_open([&] {
     int l_handle = -1;
     BDS_OpenBiometricDevice(0, &l_handle, &m_context);
   });
-  const bool l_calibrating = halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 5000);
+  const bool l_calibrating = dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 5000);
   EXPECT_TRUE(l_calibrating);
   if (l_calibrating) {
     m_scanner->unplug();
+    // Time for a wrong removal to show: a load can only hide that fault, not invent it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_TRUE(recorder().calls().empty()) << "no removal while the calibration runs";
   }
   g_b_calibrationMayEnd = true;
   l_open.join();
   ASSERT_TRUE(l_calibrating);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     for (const Call& l_call : recorder().calls())
       if (l_call.m_kind == 'r') return true;
     return false;

@@ -29,10 +29,9 @@ Frames concat(std::initializer_list<Frames> i_parts) {
 
 class UnansweredLeds : public dravik_test::EmulatedScannerTest {
  protected:
-  // Sensor 0, not manufactured: opens without calibration, raw direct images. Waits a tenth of
-  // the real ones: an unanswered exchange costs 150 ms, and a stream transfer's abort may take
-  // 100 ms on a loaded machine before the device counts as broken.
-  UnansweredLeds() : EmulatedScannerTest({0, 60, "0.1"}) {}
+  // Sensor 0, not manufactured: opens without calibration, raw direct images. With Cablet's
+  // waits at a tenth, an unanswered exchange costs 150 ms.
+  UnansweredLeds() : EmulatedScannerTest({0, 60}) {}
   void SetUp() override {
     EmulatedScannerTest::SetUp();
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, nullptr), RC_OK);

@@ -26,10 +26,8 @@ using Bytes = std::vector<unsigned char>;
 class EmulatedManufacturing : public dravik_test::EmulatedScannerTest {
  protected:
   // A bench scanner carries the tool sensor: it opens without the exploitation calibration,
-  // which a block without its black image could not pass. A tenth of Cablet's waits: a stream
-  // transfer's abort may take 100 ms on a loaded machine before the broken-device close takes
-  // the scanner away.
-  EmulatedManufacturing() : EmulatedScannerTest({SI_SLAP_TOOL, 30, "0.1"}) {}
+  // which a block without its black image could not pass.
+  EmulatedManufacturing() : EmulatedScannerTest({SI_SLAP_TOOL, 30}) {}
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
     EmulatedScannerTest::SetUp();
