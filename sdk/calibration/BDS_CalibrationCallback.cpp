@@ -9,6 +9,7 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
+#include "BDS_SdkTiming.h"
 #include "tessel_hold.h"
 
 namespace {
@@ -145,8 +146,7 @@ void BDS_ReportOutcome(BDS_CalibrationContext& io_context) {
   tessel::Handle l_interface = tessel::makeEvent(false, false, "CalibrationInterfaceEvent");
   io_context.m_interfaceEvent = l_interface.get();
   SetEvent(io_context.m_callbackEvent);
-  WaitForSingleObject(l_interface.get(),
-                      BDS_TestDelay("DRAVIK_TEST_CALIBRATION_HANDSHAKE_MS", 5000));
+  WaitForSingleObject(l_interface.get(), BDS_Sdk_Times().m_calibrationHandshakeMs);
   io_context.m_interfaceEvent = nullptr;
 }
 

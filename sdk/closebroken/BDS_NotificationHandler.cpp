@@ -7,6 +7,7 @@
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 // Cablet runs each event on a thread of its own; one body runs at a time, so that two events
@@ -14,7 +15,7 @@ namespace {
 // lock of a plug event; the close of device 0, and every lock it takes, runs under it.
 pthread_mutex_t g_m_handlerLock = PTHREAD_MUTEX_INITIALIZER;
 
-uint32_t BDS_PollStepMs() { return BDS_TestDelay("DRAVIK_TEST_PLUG_POLL_MS", 200); }
+uint32_t BDS_PollStepMs() { return BDS_Sdk_Times().m_plugPollMs; }
 
 // Device 0 in stand-by (the stream stopped, no capture under way) is closed here; any other
 // open device is left for its application to close. An open whose calibration is running

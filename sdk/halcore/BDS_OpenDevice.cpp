@@ -16,6 +16,7 @@
 #include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKCommands.h"
 #include "BDS_SDKStatistics.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 const unsigned short g_u_autotestAllowedBits = 0x0008;
@@ -124,7 +125,7 @@ int BDS_StartExtraction(int i_handle) {
                        &l_record.m_extractionThread) != 0)
     return IE_MEMORY_ERROR_00;
   l_record.m_steps |= BDS_STEP_EXTRACTION;
-  Sleep(BDS_TestDelay("DRAVIK_TEST_EXTRACTION_START_MS", 2000));
+  Sleep(BDS_Sdk_Times().m_extractionStartMs);
   SetEvent(BDS_GetDeviceSession(i_handle)->m_startExtractionEvent);
   return RC_OK;
 }
@@ -138,7 +139,7 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   l_session.m_handle = i_handle;
   if (BDS_OpenBiometricDeviceSession(i_handle, i_handle, &l_session) != 0) return RC_UNKNOWN_DEVICE;
   l_steps |= BDS_STEP_TRANSPORT;
-  Sleep(BDS_TestDelay("DRAVIK_TEST_OPEN_SETTLE_MS", 200));
+  Sleep(BDS_Sdk_Times().m_openSettleMs);
   BDS_imageResetCounters();
   // Frame buffers released while the device is open are kept for the next frames.
   BDS_imagePoolHold(i_handle, true);
