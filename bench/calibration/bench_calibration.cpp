@@ -39,7 +39,7 @@ struct Device {
     do {
       l_sent = m_scanner->framesSent();
       usleep(500000);
-    } while (m_scanner->framesSent() != l_sent || g_s_processData[0].m_fifo.m_fifoCount > 0);
+    } while (m_scanner->framesSent() != l_sent || BDS_GetProcessData(0)->m_fifo.m_fifoCount > 0);
   }
 };
 
@@ -58,16 +58,16 @@ void BM_CalibrationBeyondItsFrames(benchmark::State& state) {
     state.SkipWithError("no emulated scanner");
     return;
   }
-  const BDS_ProcessData& l_data = g_s_processData[0];
-  std::vector<unsigned char> l_frame(static_cast<size_t>(l_data.m_rawArea[0][2]) *
-                                     l_data.m_rawArea[0][3]);
+  const BDS_ProcessData& l_data = *BDS_GetProcessData(0);
+  std::vector<unsigned char> l_frame(static_cast<size_t>(l_data.m_setup.m_rawArea[0][2]) *
+                                     l_data.m_setup.m_rawArea[0][3]);
   uint32_t l_number = 1;
   int l_failures = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::atomic<int> l_result{-1};
     std::thread l_call([&] { l_result = BDS_CalibrateDeviceForExploitation(0); });
-    while (g_s_deviceSessions[0].m_liveCallback.load() != BDS_CalibrateDeviceCallback)
+    while (BDS_GetDeviceSession(0)->m_liveCallback.load() != BDS_CalibrateDeviceCallback)
       std::this_thread::yield();
     state.ResumeTiming();
     for (int i = 0; i < 3; i++) processFrame(l_frame, l_number++);

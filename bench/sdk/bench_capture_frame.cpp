@@ -38,7 +38,7 @@ struct Device {
     if (!m_scanner) return;
     // The stream all but stops: the benchmark hands the frames in itself.
     m_scanner->setFrameRate(0.001);
-    const uint16_t* l_rect = g_s_processData[0].m_rawArea[0];
+    const uint16_t* l_rect = BDS_GetProcessData(0)->m_setup.m_rawArea[0];
     dravik_emulator::SceneStep l_step;
     l_step.m_kind = dravik_emulator::SceneKind::Fingers;
     l_step.m_fingers = dravik_emulator::standardFingers(4);
@@ -63,8 +63,8 @@ void processFrame(benchmark::State& io_state, Device& io_device, std::vector<uns
 }
 
 void openDetection() {
-  BDS_ICS_Wrapper_OpenPresenceDetectionProcess(&g_s_icsSessions[0], 1, 4, 0, 0, 0);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_ICS_Wrapper_OpenPresenceDetectionProcess(BDS_GetIcsSession(0), 1, 4, 0, 0, 0);
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
 }
 
 void BM_DetectionFrame(benchmark::State& state) {
@@ -74,7 +74,7 @@ void BM_DetectionFrame(benchmark::State& state) {
     return;
   }
   std::vector<unsigned char> l_frame(l_device.m_raw.size());
-  BDS_ProcessData& l_data = g_s_processData[0];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(0);
   openDetection();
   BDS_SetAcquisitionMode(0, AM_DETECTION);
   uint32_t l_number = 1;
@@ -82,13 +82,13 @@ void BM_DetectionFrame(benchmark::State& state) {
   int l_captures = 0;
   for (auto _ : state) {
     processFrame(state, l_device, l_frame, l_number++);
-    if (l_data.m_detectionSession == -1) {
+    if (l_data.m_output.m_detectionSession == -1) {
       l_captures++;
       // Captured: what the getter does then is not part of a frame.
       state.PauseTiming();
-      BDS_ICS_Wrapper_ClosePresenceDetectionProcess(&g_s_icsSessions[0], &l_data.m_finalImage,
-                                                    &l_data.m_presenceResult);
-      BDS_FreeMemoryOfImage(&l_data.m_finalImage);
+      BDS_ICS_Wrapper_ClosePresenceDetectionProcess(
+          BDS_GetIcsSession(0), &l_data.m_output.m_finalImage, &l_data.m_output.m_presenceResult);
+      BDS_FreeMemoryOfImage(&l_data.m_output.m_finalImage);
       openDetection();
       state.ResumeTiming();
     }
@@ -116,9 +116,9 @@ void BM_DirectImage(benchmark::State& state) {
     processFrame(state, l_device, l_frame, l_number++);
   }
   BDS_SetAcquisitionMode(0, AM_LIVE);
-  BDS_FreeMemoryOfImage(&g_s_processData[0].m_finalImage);
+  BDS_FreeMemoryOfImage(&BDS_GetProcessData(0)->m_output.m_finalImage);
   ippSetNumThreads(1);
-  if (g_s_deviceSessions[0].m_pendingError != 0) state.SkipWithError("direct image failed");
+  if (BDS_GetDeviceSession(0)->m_pendingError != 0) state.SkipWithError("direct image failed");
 }
 BENCHMARK(BM_DirectImage)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 

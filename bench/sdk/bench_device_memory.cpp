@@ -32,9 +32,9 @@ int countLiveImage(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*)
 
 // Waits until i_count more live frames were processed, for at most 20 s.
 bool waitForLiveFrames(uint32_t i_count) {
-  const uint32_t l_from = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_LIVE];
+  const uint32_t l_from = BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_LIVE];
   const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (g_s_processData[0].m_statistics[BDS_STAT_FRAMES_LIVE] - l_from < i_count) {
+  while (BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_LIVE] - l_from < i_count) {
     if (std::chrono::steady_clock::now() > l_deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -11,16 +11,14 @@ namespace bench_support {
 
 // i_pixels holds a frame of area 1's raw size; the processing may change it in place.
 inline void processRawFrame(unsigned char* i_pixels, uint32_t i_number) {
-  BDS_ProcessData& l_data = g_s_processData[0];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(0);
   BDS_Image l_frame = {};
-  l_frame.m_width = l_data.m_rawArea[0][2];
-  l_frame.m_height = l_data.m_rawArea[0][3];
+  l_frame.m_width = l_data.m_setup.m_rawArea[0][2];
+  l_frame.m_height = l_data.m_setup.m_rawArea[0][3];
   l_frame.m_imageNumber = i_number;
   l_frame.m_imageData = i_pixels;
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  int l_held = 1;
-  BDS_callbackProcess(&l_frame, 0, &l_held);
-  if (l_held) ReleaseMutex(l_data.m_deviceMutex);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  BDS_callbackProcess(&l_frame, 0, l_deviceHold);
 }
 
 }  // namespace bench_support

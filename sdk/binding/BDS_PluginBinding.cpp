@@ -18,7 +18,7 @@ struct BDS_Plugin {
   int m_type;
   int m_version;
   std::atomic<void**> m_table;
-  std::mutex m_binder;
+  std::mutex m_binder;  // one binding at a time; a leaf: no other lock of Halcore's under it
 };
 
 BDS_Plugin g_s_orisca{"liborisca.so", DLL_TYPE_ICS, ICS_INTERFACE_VERSION, {nullptr}, {}};

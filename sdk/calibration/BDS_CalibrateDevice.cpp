@@ -21,51 +21,46 @@ struct BDS_LiveSettings {
   int m_flags;
 };
 
-bool BDS_TakeDeviceMutex(BDS_ProcessData& i_data) {
-  const uint32_t l_wait = WaitForSingleObject(i_data.m_deviceMutex, INFINITE);
-  return l_wait == WAIT_OBJECT_0 || l_wait == WAIT_ABANDONED;
-}
-
 // Installs the calibration callback in place of the live settings, kept in *o_kept.
 bool BDS_InstallCalibration(int i_handle, BDS_CalibrationContext* io_context,
                             BDS_LiveSettings* o_kept) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
-  if (!BDS_TakeDeviceMutex(l_data)) return false;
-  *o_kept = {l_data.m_liveSamplingMode, l_session.m_liveCallback, l_data.m_flags};
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  if (!l_deviceHold.taken()) return false;
+  *o_kept = {l_data.m_settings.m_liveSamplingMode, l_session.m_liveCallback,
+             l_data.m_settings.m_flags};
   HANDLE l_event = nullptr;
   createWindowsEvent(&l_event, 0, 0, "CalibrationCallbackEvent");
   io_context->m_callbackEvent = l_event;
-  if (l_data.m_calibrationState == 0) l_data.m_calibrationState = 1;
-  if (l_data.m_calibrationState == 2) l_data.m_calibrationState = 3;
+  if (l_data.m_settings.m_calibrationState == 0) l_data.m_settings.m_calibrationState = 1;
+  if (l_data.m_settings.m_calibrationState == 2) l_data.m_settings.m_calibrationState = 3;
   // Raw, unnormalised frames reach the callback while bit 0 is set.
-  l_data.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
-  l_data.m_liveSamplingMode = g_i_calibrationSampling;
+  l_data.m_settings.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
+  l_data.m_settings.m_liveSamplingMode = g_i_calibrationSampling;
   l_session.m_liveCallback = BDS_CalibrateDeviceCallback;
-  ReleaseMutex(l_data.m_deviceMutex);
   return true;
 }
 
 // Puts the live settings back under "DeviceMutex", so that no frame sees half of them.
 void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
                              const BDS_LiveSettings& i_kept) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
   HANDLE l_event = io_context->m_callbackEvent.exchange(nullptr);
   closeWindowsHandle(&l_event);
   // A device closed meanwhile (the scanner went away) got its settings from the close.
-  const bool l_held = BDS_TakeDeviceMutex(l_data);
-  if (!l_held || l_session.m_state != BD_OPEN) {
-    if (l_held) ReleaseMutex(l_data.m_deviceMutex);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  if (!l_deviceHold.taken() || l_session.m_state != BD_OPEN) {
+    l_deviceHold.release();
     BDS_LOG(1, "Calibration of device %d: device closed, live settings not restored.\n", i_handle);
     return;
   }
-  if (l_data.m_calibrationState == 1) l_data.m_calibrationState = 0;
-  if (l_data.m_calibrationState == 3) l_data.m_calibrationState = 2;
+  if (l_data.m_settings.m_calibrationState == 1) l_data.m_settings.m_calibrationState = 0;
+  if (l_data.m_settings.m_calibrationState == 3) l_data.m_settings.m_calibrationState = 2;
   l_session.m_liveCallback = i_kept.m_callback;
-  l_data.m_liveSamplingMode = i_kept.m_samplingMode;
-  l_data.m_flags = i_kept.m_flags;
-  ReleaseMutex(l_data.m_deviceMutex);
+  l_data.m_settings.m_liveSamplingMode = i_kept.m_samplingMode;
+  l_data.m_settings.m_flags = i_kept.m_flags;
 }
 
 // Waits for the callback's outcome; false on time-out, unplug, or a close of the device (the
@@ -77,7 +72,7 @@ bool BDS_WaitForOutcome(int i_handle, BDS_CalibrationContext* i_context) {
     if (WaitForSingleObject(i_context->m_callbackEvent, g_u_waitSliceMs) == WAIT_OBJECT_0)
       return true;
     if (BDS_GetPluggedStatus(i_handle) == g_i_unplugged) return false;
-    if (g_s_deviceSessions[i_handle].m_state != BD_OPEN) return false;
+    if (BDS_GetDeviceSession(i_handle)->m_state != BD_OPEN) return false;
   }
   return false;
 }
@@ -98,9 +93,9 @@ int BDS_OutcomeResult(int i_state) {
 int BDS_Calibrate(int i_handle) {
   int l_result = BDS_CheckDeviceState(i_handle, BD_OPEN);
   if (l_result != RC_OK) return l_result;
-  l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  l_result = BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
   if (l_result != RC_OK) return l_result;
-  if (g_s_processData[i_handle].m_manufacturingMarker != BDS_MANUFACTURED)
+  if (BDS_GetProcessData(i_handle)->m_setup.m_manufacturingMarker != BDS_MANUFACTURED)
     return RC_DEVICE_NOT_MANUFACTURED;
   BDS_CalibrationContext* l_context = BDS_CalibrationContextCreate(i_handle);
   if (!l_context) return RC_UNCALIBRABLE_DEVICE;

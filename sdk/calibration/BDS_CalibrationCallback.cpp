@@ -10,6 +10,7 @@
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
 #include "BDS_SdkTiming.h"
+#include "tessel_hold.h"
 
 namespace {
 const int g_i_framesAveraged = 3;
@@ -59,29 +60,32 @@ bool BDS_Accumulate(BDS_CalibrationContext& io_context, const BDS_Image& i_frame
 }
 
 int BDS_ComputeSession(int i_handle, BDS_Image* i_white) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  return BDS_CalibrationComputeSession(&g_s_icsSessions[i_handle], i_white, l_data.m_patternImage,
-                                       &l_data.m_calibrationParameters,
-                                       l_data.m_uniformityOutputType);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  return BDS_CalibrationComputeSession(
+      BDS_GetIcsSession(i_handle), i_white, l_data.m_setup.m_patternImage,
+      &l_data.m_setup.m_calibrationParameters, l_data.m_settings.m_uniformityOutputType);
 }
 
 int BDS_CleanSensor(int i_handle, BDS_Image* i_live) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  return BDS_CalibrationCleanSensor(&g_s_icsSessions[i_handle], i_live, l_data.m_patternImage,
-                                    l_data.m_uniformityOutputType);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  return BDS_CalibrationCleanSensor(BDS_GetIcsSession(i_handle), i_live,
+                                    l_data.m_setup.m_patternImage,
+                                    l_data.m_settings.m_uniformityOutputType);
 }
 
 // Steps from the average to the outcome, which the context's state carries. True when the
 // clean-sensor check is still to run.
 bool BDS_LoadReference(int i_handle, BDS_CalibrationContext& io_context) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   BDS_Image& l_average = io_context.m_average;
   const int l_width = static_cast<int>(l_average.m_width);
   const int l_height = static_cast<int>(l_average.m_height);
   BDS_LOG(2, "BDS_CalibrateDeviceCallback: Calibration FULL Mode (%dx%d)\n", l_width, l_height);
-  BDS_imageRelease(l_data.m_uniformityReference.m_imageData);
-  memset(&l_data.m_uniformityReference, 0, sizeof l_data.m_uniformityReference);
-  const int l_found = GetUniformityReferenceImage(l_width, l_height, &l_data.m_uniformityReference);
+  BDS_imageRelease(l_data.m_settings.m_uniformityReference.m_imageData);
+  memset(&l_data.m_settings.m_uniformityReference, 0,
+         sizeof l_data.m_settings.m_uniformityReference);
+  const int l_found =
+      GetUniformityReferenceImage(l_width, l_height, &l_data.m_settings.m_uniformityReference);
   if (l_found == 0) {
     BDS_LOG(2, "Not a First Time Device Calibration\n");
     return true;
@@ -99,13 +103,13 @@ bool BDS_LoadReference(int i_handle, BDS_CalibrationContext& io_context) {
       io_context.m_state = BDS_CALIBRATION_ERROR;
       return false;
     }
-    BDS_CalibrationSetDeviceState(&io_context, &l_data.m_calibrationState, 2);
-    UpdateUniformityReference(&l_data.m_uniformityReference, &l_average);
+    BDS_CalibrationSetDeviceState(&io_context, &l_data.m_settings.m_calibrationState, 2);
+    UpdateUniformityReference(&l_data.m_settings.m_uniformityReference, &l_average);
     io_context.m_state = BDS_CALIBRATION_DONE;
     return false;
   }
   BDS_LOG(2, "First Time Smart Calibration (Calibration with Detection)\n");
-  if (LoadUniformityImage(l_width, l_height, &l_data.m_uniformityReference) != 0) {
+  if (LoadUniformityImage(l_width, l_height, &l_data.m_settings.m_uniformityReference) != 0) {
     io_context.m_state = BDS_CALIBRATION_NO_ARTIFICIAL_IMAGE;
     return false;
   }
@@ -113,22 +117,22 @@ bool BDS_LoadReference(int i_handle, BDS_CalibrationContext& io_context) {
 }
 
 void BDS_CalibrateFromAverage(int i_handle, BDS_CalibrationContext& io_context) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   if (!BDS_LoadReference(i_handle, io_context)) return;
-  const int l_computed = BDS_ComputeSession(i_handle, &l_data.m_uniformityReference);
+  const int l_computed = BDS_ComputeSession(i_handle, &l_data.m_settings.m_uniformityReference);
   if (l_computed != 0) {
     BDS_LOG(1, "BDS_CalibrateDeviceCallback: Calibration Error (Error: %d)\n", l_computed);
     io_context.m_state = BDS_CALIBRATION_ERROR;
     return;
   }
-  BDS_CalibrationSetDeviceState(&io_context, &l_data.m_calibrationState, 2);
+  BDS_CalibrationSetDeviceState(&io_context, &l_data.m_settings.m_calibrationState, 2);
   if (BDS_CleanSensor(i_handle, &io_context.m_average) == 0) {
-    UpdateUniformityReference(&l_data.m_uniformityReference, &io_context.m_average);
+    UpdateUniformityReference(&l_data.m_settings.m_uniformityReference, &io_context.m_average);
     io_context.m_state = BDS_CALIBRATION_DONE;
     return;
   }
   BDS_LOG(2, "Clean Sensor on Live Image failed\n");
-  io_context.m_state = BDS_CleanSensor(i_handle, &l_data.m_uniformityReference) == 0
+  io_context.m_state = BDS_CleanSensor(i_handle, &l_data.m_settings.m_uniformityReference) == 0
                            ? BDS_CALIBRATION_DIRTY
                            : BDS_CALIBRATION_UNCALIBRABLE;
 }
@@ -139,25 +143,23 @@ void BDS_ReportOutcome(BDS_CalibrationContext& io_context) {
   BDS_imageRelease(io_context.m_average.m_imageData);
   io_context.m_average.m_imageData = nullptr;
   if (BDS_CalibrationCallEnded(&io_context)) return;
-  HANDLE l_interface = nullptr;
-  createWindowsEvent(&l_interface, 0, 0, "CalibrationInterfaceEvent");
-  io_context.m_interfaceEvent = l_interface;
+  tessel::Handle l_interface = tessel::makeEvent(false, false, "CalibrationInterfaceEvent");
+  io_context.m_interfaceEvent = l_interface.get();
   SetEvent(io_context.m_callbackEvent);
-  WaitForSingleObject(l_interface, BDS_Sdk_Times().m_calibrationHandshakeMs);
+  WaitForSingleObject(l_interface.get(), BDS_Sdk_Times().m_calibrationHandshakeMs);
   io_context.m_interfaceEvent = nullptr;
-  closeWindowsHandle(&l_interface);
 }
 
 int BDS_CalibrateFrame(int i_handle, BDS_Image* i_image, BDS_CalibrationContext& io_context) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   if (i_image->m_processingFlags & BDS_PF_NORMALIZED) {
     BDS_LOG(2, "Image %d rejected by calibration because it has been normalized.\n",
             i_image->m_imageNumber);
     return 0;
   }
   int l_result = RC_UNCALIBRABLE_DEVICE;
-  if (!i_image->m_imageData || i_image->m_width != l_data.m_rawArea[0][2] ||
-      i_image->m_height != l_data.m_rawArea[0][3]) {
+  if (!i_image->m_imageData || i_image->m_width != l_data.m_setup.m_rawArea[0][2] ||
+      i_image->m_height != l_data.m_setup.m_rawArea[0][3]) {
     BDS_LOG(1, "BDS_CalibrateDeviceCallback: Device Mode not implemented (%dx%d).\n",
             i_image->m_width, i_image->m_height);
     io_context.m_state = BDS_CALIBRATION_ERROR;

@@ -7,6 +7,8 @@
 #include "BDS_ImageCounters.h"
 
 namespace {
+// The registry of running calibrations and their hand-over flags; a leaf lock, taken under
+// "DeviceMutex" or alone, with nothing taken under it.
 std::mutex g_m_contexts;
 BDS_CalibrationContext* g_p_registered[BDS_MAX_DEVICES] = {};
 

@@ -1,5 +1,6 @@
 #include "BDS_SDKCloseBroken.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
@@ -25,15 +26,15 @@ void* BDS_CloseBrokenDeviceThread(void* i_session) {
     return reinterpret_cast<void*>(static_cast<intptr_t>(-1));
   }
   int l_handle = l_session->m_handle;
-  void* l_userContext = g_s_processData[l_handle].m_userContext;
+  void* l_userContext = BDS_GetProcessData(l_handle)->m_setup.m_userContext;
   BDS_DeviceEventCallback l_unplugged = l_session->m_unpluggedCallback;
   int l_state = l_session->m_state;
   if (l_state == BD_OPEN) {
     BDS_StopWaitingGetters();
     Sleep(BDS_Sdk_Times().m_brokenMarginMs);
-    BDS_CloseUnpluggedDevice(l_handle);
+    BDS_GetDeviceHooks().m_closeUnpluggedDevice(l_handle);
   } else if (l_state == BD_OPEN_ADMIN) {
-    BDS_CloseAdministrationDevice(l_handle);
+    BDS_GetDeviceHooks().m_closeAdministrationDevice(l_handle);
   }
   if (l_unplugged) l_unplugged(l_handle, l_userContext);
   BDS_LOG(2, "Exiting BDS_CloseBrokenDeviceThread with code %d\n", 0);
@@ -45,7 +46,7 @@ int BDS_CloseBrokenDevice(int i_handle) {
   // The handle comes from the transport: only a device of the table has a session to end.
   if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES) return 0;
   // Never on the reception thread: the close waits for that thread's end.
-  if (BDS_CreateThread(BDS_CloseBrokenDeviceThread, g_z_closeStack, &g_s_deviceSessions[i_handle],
+  if (BDS_CreateThread(BDS_CloseBrokenDeviceThread, g_z_closeStack, BDS_GetDeviceSession(i_handle),
                        nullptr) != 0)
     BDS_LOG(1, "BDS_CloseBrokenDevice: the close thread could not start.\n");
   return 0;

@@ -3,6 +3,7 @@
 
 #include "BDS_SDKCloseBroken.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
@@ -10,7 +11,8 @@
 
 namespace {
 // Cablet runs each event on a thread of its own; one body runs at a time, so that two events
-// never close device 0 or call the application's callbacks together.
+// never close device 0 or call the application's callbacks together. Lock order: the outermost
+// lock of a plug event; the close of device 0, and every lock it takes, runs under it.
 pthread_mutex_t g_m_handlerLock = PTHREAD_MUTEX_INITIALIZER;
 
 uint32_t BDS_PollStepMs() { return BDS_Sdk_Times().m_plugPollMs; }
@@ -19,13 +21,13 @@ uint32_t BDS_PollStepMs() { return BDS_Sdk_Times().m_plugPollMs; }
 // open device is left for its application to close. An open whose calibration is running
 // is never closed under it.
 void BDS_BringDeviceZeroToClosed() {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[0];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(0);
   for (;;) {
     int l_state = l_session.m_state;
     if (l_state == BD_CLOSED) return;
-    if (l_state == BD_OPEN && g_s_processData[0].m_standBy && !g_b_calibrationDuringOpen) {
+    if (l_state == BD_OPEN && BDS_GetProcessData(0)->m_standBy && !g_b_calibrationDuringOpen) {
       BDS_LOG(2, "Device 0 in stand-by is closed for the plug event.\n");
-      BDS_CloseBiometricDevice(0);
+      BDS_GetDeviceHooks().m_closeDevice(0);
       continue;
     }
     Sleep(BDS_PollStepMs());
@@ -34,12 +36,12 @@ void BDS_BringDeviceZeroToClosed() {
 
 void BDS_HandlePlugEvent(uint16_t i_event) {
   BDS_BringDeviceZeroToClosed();
-  BDS_DeviceSession& l_session = g_s_deviceSessions[0];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(0);
   BDS_DeviceEventCallback l_callback =
       i_event == BDS_DEVICE_ARRIVAL ? l_session.m_arrivalCallback : l_session.m_removalCallback;
   if (!l_callback) return;
   while (g_b_calibrationDuringOpen) Sleep(BDS_PollStepMs());
-  l_callback(0, g_s_processData[0].m_userContext);
+  l_callback(0, BDS_GetProcessData(0)->m_setup.m_userContext);
 }
 }  // namespace
 

@@ -18,13 +18,13 @@ int BDS_ExchangeAcquisition(int i_device, unsigned char i_identifier, unsigned c
 
 int BDS_ILV_StartAcquisition(int i_device) {
   int l_status = BDS_ExchangeAcquisition(i_device, 0x30, 0x5A, "StartAcq");
-  if (l_status == 0) g_s_processData[i_device].m_standBy = 0;
+  if (l_status == 0) BDS_GetProcessData(i_device)->m_standBy = 0;
   return l_status;
 }
 
 int BDS_ILV_StopAcquisition(int i_device) {
   int l_status = BDS_ExchangeAcquisition(i_device, 0x31, 0xA5, "StopAcq");
-  if (l_status == 0) g_s_processData[i_device].m_standBy = 1;
+  if (l_status == 0) BDS_GetProcessData(i_device)->m_standBy = 1;
   return l_status;
 }
 

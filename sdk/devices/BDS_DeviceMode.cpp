@@ -1,26 +1,26 @@
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
-#include "BDS_SDKCommands.h"
 #include "BDS_Binding.h"
 #include "BDS_SDKFifo.h"
 
 int BDS_SelectDeviceMode(int i_handle, int i_deviceMode) {
   unsigned char l_mode = static_cast<unsigned char>(i_deviceMode);
   if (l_mode > 3) return RC_INVALID_DEVICE_MODE;
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  l_data.m_deviceMode = l_mode;
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  l_data.m_settings.m_deviceMode = l_mode;
   if (l_mode == 0) {
-    l_data.m_expectedFrameSize = 0;
+    l_data.m_settings.m_expectedFrameSize = 0;
   } else {
-    const uint16_t* l_area = l_data.m_rawArea[l_mode - 1];
-    l_data.m_expectedFrameSize = static_cast<int>(l_area[2]) * static_cast<int>(l_area[3]);
+    const uint16_t* l_area = l_data.m_setup.m_rawArea[l_mode - 1];
+    l_data.m_settings.m_expectedFrameSize =
+        static_cast<int>(l_area[2]) * static_cast<int>(l_area[3]);
   }
-  BDS_ILV_SelectMode(i_handle, l_mode);
+  BDS_GetDeviceHooks().m_selectMode(i_handle, l_mode);
   SetEvent(l_data.m_session->m_purgeReceptionEvent);
   BDS_fifoPurge(&l_data.m_fifo);
-  ReleaseMutex(l_data.m_deviceMutex);
   return RC_OK;
 }
 
@@ -39,10 +39,9 @@ BDS_API int BDS_SetDeviceMode(int i_handle, int i_deviceMode) {
 }
 
 int BDS_SetAcquisitionMode(int i_handle, int i_mode) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  l_data.m_acquisitionMode = i_mode;
-  ReleaseMutex(l_data.m_deviceMutex);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  l_data.m_settings.m_acquisitionMode = i_mode;
   return RC_OK;
 }
 
@@ -51,7 +50,7 @@ static int BDS_StoreMiscParameter(int i_handle, const unsigned char* i_value, in
   int l_result = BDS_CheckInitializedDevice(i_handle);
   if (l_result != RC_OK) return l_result;
   if (i_which != 1 || !i_value || *i_value > 2) return RC_INVALID_PROCESS_STATE;
-  g_s_processData[i_handle].m_uniformityOutputType = *i_value;
+  BDS_GetProcessData(i_handle)->m_settings.m_uniformityOutputType = *i_value;
   return RC_OK;
 }
 

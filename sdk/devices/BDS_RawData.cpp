@@ -1,8 +1,8 @@
 #include "BDS_RawData.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
-#include "BDS_SDKStatistics.h"
 #include "BDS_SDKAcquisition.h"
 
 int BDS_callbackIgnoreRawData(BDS_DeviceSession*, const unsigned char*, int) { return 0; }
@@ -13,11 +13,11 @@ int BDS_callbackReceiveRawData(BDS_DeviceSession* i_session, const unsigned char
   if (!l_data) return 0;
   BDS_RxDevice l_device;
   l_device.m_handle = i_session->m_handle;
-  l_device.m_deviceMode = l_data->m_deviceMode;
+  l_device.m_deviceMode = l_data->m_settings.m_deviceMode;
   l_device.m_pendingError = &i_session->m_pendingError;
   l_device.m_setDeviceMode = BDS_SetDeviceMode;
   l_device.m_fifo = &l_data->m_fifo;
   int l_result = BDS_receiveRawData(&l_data->m_rx, &l_device, i_data, i_length);
-  BDS_RecordEvent(BDS_EVENT_RAW_DATA_CHUNK, i_session->m_handle);
+  BDS_GetDeviceHooks().m_recordRawDataChunk(i_session->m_handle);
   return l_result;
 }

@@ -13,7 +13,7 @@ int BDS_StoreLiveCallback(int i_handle, BDS_LiveProcessCallback i_callback) {
     BDS_LOG(1, "Exiting BDS_DefineLiveProcess: invalid callback, using BDS_callbackDefault.\n");
     i_callback = BDS_callbackDefault;
   }
-  g_s_deviceSessions[i_handle].m_liveCallback = i_callback;
+  BDS_GetDeviceSession(i_handle)->m_liveCallback = i_callback;
   return RC_OK;
 }
 
@@ -21,7 +21,7 @@ int BDS_StoreUnpluggedCallback(int i_handle, BDS_DeviceEventCallback i_callback)
   const char* l_function = "BDS_DefineDeviceUnpluggedProcess";
   int l_result = BDS_CheckOpenCaptureDevice(i_handle, l_function);
   if (l_result == RC_OK) l_result = BDS_CheckManufactured(i_handle, l_function);
-  if (l_result == RC_OK) g_s_deviceSessions[i_handle].m_unpluggedCallback = i_callback;
+  if (l_result == RC_OK) BDS_GetDeviceSession(i_handle)->m_unpluggedCallback = i_callback;
   return l_result;
 }
 }  // namespace
@@ -45,8 +45,8 @@ BDS_API int BDS_DefineDeviceNotificationProcess(int,
                                                 BDS_DeviceEventCallback i_removalCallback,
                                                 BDS_DeviceEventCallback i_arrivalCallback) {
   BDS_LOG(1, "Entering BDS_DefineDeviceUnpluggedProcess.\n");
-  g_s_deviceSessions[0].m_removalCallback = i_removalCallback;
-  g_s_deviceSessions[0].m_arrivalCallback = i_arrivalCallback;
+  BDS_GetDeviceSession(0)->m_removalCallback = i_removalCallback;
+  BDS_GetDeviceSession(0)->m_arrivalCallback = i_arrivalCallback;
   BDS_LOG(1, "Exiting BDS_DefineDeviceUnpluggedProcess with return code %d.\n", RC_OK);
   return RC_OK;
 }

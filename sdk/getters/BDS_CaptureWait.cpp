@@ -7,7 +7,7 @@ const uint32_t g_i_waitSliceMs = 200;
 const int g_i_pluggedStatusUnplugged = 2;
 
 BDS_CaptureOutcome BDS_WaitSlice(int i_handle, uint32_t i_timeoutMs) {
-  HANDLE* l_events = g_s_processData[i_handle].m_events;
+  HANDLE* l_events = BDS_GetProcessData(i_handle)->m_setup.m_events;
   if (!l_events) return BDS_OUTCOME_FAILED;
   uint32_t l_result = WaitForMultipleObjects(2, l_events, 0, i_timeoutMs);
   if (l_result == WAIT_OBJECT_0 + BDS_EVENT_SESSION) return BDS_OUTCOME_SESSION;
@@ -18,7 +18,7 @@ BDS_CaptureOutcome BDS_WaitSlice(int i_handle, uint32_t i_timeoutMs) {
 }  // namespace
 
 bool BDS_IsUnplugged(int i_handle) {
-  return BDS_GetPluggedStatus(g_s_deviceSessions[i_handle].m_deviceIndex) ==
+  return BDS_GetPluggedStatus(BDS_GetDeviceSession(i_handle)->m_deviceIndex) ==
          g_i_pluggedStatusUnplugged;
 }
 

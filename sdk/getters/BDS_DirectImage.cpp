@@ -13,12 +13,12 @@ int BDS_CaptureDirect(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image
   const uint64_t l_start = GetTickCount64();
   const char* l_function = "BDS_GetDirectImage";
   int l_result = BDS_CheckOpenCaptureDevice(i_handle, l_function);
-  if (l_result == RC_OK) l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  if (l_result == RC_OK) l_result = BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
   if (l_result != RC_OK) return l_result;
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   // A scanner that is not manufactured still gives direct images.
-  if (l_data.m_manufacturingMarker != BDS_MANUFACTURED &&
-      l_data.m_manufacturingMarker != BDS_NOT_MANUFACTURED) {
+  if (l_data.m_setup.m_manufacturingMarker != BDS_MANUFACTURED &&
+      l_data.m_setup.m_manufacturingMarker != BDS_NOT_MANUFACTURED) {
     BDS_LOG(1, "Exiting %s: device is not manufactured.\n", l_function);
     return RC_DEVICE_NOT_MANUFACTURED;
   }
@@ -27,15 +27,15 @@ int BDS_CaptureDirect(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image
     return RC_INVALID_TIMEOUT;
   }
   if (!o_image) return RC_IMAGE_CANNOT_BE_PROCESSED;  // no record to hand the image to
-  ResetEvent(l_data.m_events[BDS_EVENT_SESSION]);
-  ResetEvent(l_data.m_events[BDS_EVENT_STOP_CAPTURE]);
+  ResetEvent(l_data.m_setup.m_events[BDS_EVENT_SESSION]);
+  ResetEvent(l_data.m_setup.m_events[BDS_EVENT_STOP_CAPTURE]);
   BDS_SetAcquisitionMode(i_handle, AM_DIRECT);
   BDS_CaptureOutcome l_outcome =
       BDS_WaitCapture(i_handle, BDS_RemainingTimeout(l_start, i_timeoutMs));
   BDS_SetAcquisitionMode(i_handle, AM_LIVE);
   BDS_TakeFinalImage(i_handle, o_image);
   if (l_outcome == BDS_OUTCOME_SESSION) {
-    l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+    l_result = BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
     if (l_result == RC_OK) {
       if (BDS_DeliverImage(i_handle, o_image, BDS_STAT_IMAGES_DIRECT)) {
         g_i_directImageReady = 0;
@@ -71,9 +71,9 @@ BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs,
     BDS_LOG(1, "Exiting BDS_GetDirectFilteredImage: device handle is incorrect.\n");
     l_result = RC_INVALID_DEVICE_HANDLE;
   } else {
-    g_s_processData[i_handle].m_directFilter = 1;
+    BDS_GetProcessData(i_handle)->m_output.m_directFilter = 1;
     l_result = BDS_GetDirectImage(i_handle, i_timeoutMs, o_image);
-    g_s_processData[i_handle].m_directFilter = 0;
+    BDS_GetProcessData(i_handle)->m_output.m_directFilter = 0;
   }
   BDS_LOG(1, "Exiting BDS_GetDirectFilteredImage with return code %d.\n", l_result);
   return l_result;

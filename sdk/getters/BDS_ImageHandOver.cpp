@@ -9,7 +9,7 @@
 #include "BDS_SDKParameters.h"
 
 void BDS_TakeFinalImage(int i_handle, BDS_Image* o_image) {
-  BDS_Image& l_final = g_s_processData[i_handle].m_finalImage;
+  BDS_Image& l_final = BDS_GetProcessData(i_handle)->m_output.m_finalImage;
   *o_image = l_final;
   l_final.m_imageData = nullptr;
 }
@@ -32,7 +32,7 @@ bool BDS_DeliverImage(int i_handle, BDS_Image* io_image, int i_counter) {
     BDS_InvalidateImage(io_image);
     return false;
   }
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   BDS_OptionalProcesses(i_handle, &l_data, io_image);
   BDS_FinalizeImage(io_image, 0);
   l_data.m_statistics[i_counter]++;
@@ -42,7 +42,7 @@ bool BDS_DeliverImage(int i_handle, BDS_Image* io_image, int i_counter) {
 int BDS_CaptureFailure(int i_handle, BDS_CaptureOutcome i_outcome) {
   if (BDS_IsUnplugged(i_handle)) return RC_DEVICE_WAS_UNPLUGGED;
   if (i_outcome == BDS_OUTCOME_STOP &&
-      g_s_deviceSessions[i_handle].m_pendingError == IE_USB_READ_TIMEOUT)
+      BDS_GetDeviceSession(i_handle)->m_pendingError == IE_USB_READ_TIMEOUT)
     return RC_BROKEN_DEVICE;
   return RC_END_ON_TIMEOUT;
 }

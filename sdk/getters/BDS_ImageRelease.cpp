@@ -16,5 +16,5 @@ BDS_API int BDS_FreeMemoryOfImage(BDS_Image* io_image) {
 BDS_API bool BDS_IsFingerFilteringActivated(int i_handle) {
   // The byte lives in the device table: a handle outside it reads as not activated.
   if (i_handle < 0 || i_handle >= BDS_MAX_DEVICES) return false;
-  return g_s_processData[i_handle].m_fingerFiltering != 0;
+  return BDS_GetProcessData(i_handle)->m_settings.m_fingerFiltering != 0;
 }

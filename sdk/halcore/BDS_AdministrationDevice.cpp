@@ -21,7 +21,7 @@ int BDS_OpenAdministration(int i_deviceIndex, int* o_handle) {
   if (static_cast<unsigned>(i_deviceIndex) >= BDS_MAX_DEVICES) return RC_INVALID_DEVICE_INDEX;
   BDS_BindForgeon();
   if (o_handle) *o_handle = i_deviceIndex;
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_deviceIndex];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_deviceIndex);
   if (l_session.m_state != BD_CLOSED) {
     BDS_LOG(1, "Exiting BDS_OpenAdministrationDevice: RC_DEVICE_ALREADY_OPEN m_state is not BD_CLOSED.\n");
     return RC_DEVICE_ALREADY_OPEN;
@@ -30,7 +30,7 @@ int BDS_OpenAdministration(int i_deviceIndex, int* o_handle) {
   if (g_i_maxDevices == 0 || g_i_statusEnumerate == -1) BDS_ProcessNewEnumeration();
   if (i_deviceIndex >= g_i_maxDevices) return BDS_FailAdministrationOpen(i_deviceIndex, RC_INVALID_DEVICE_INDEX);
   l_session.m_pendingError = 0;
-  int& l_steps = g_s_openRecords[i_deviceIndex].m_steps;
+  int& l_steps = BDS_GetOpenRecord(i_deviceIndex)->m_steps;
   l_steps = 0;
   l_session.m_deviceIndex = i_deviceIndex;
   l_session.m_handle = i_deviceIndex;
@@ -68,7 +68,7 @@ BDS_API int BDS_CloseAdministrationDevice(int i_handle) {
   BDS_TearDownDevice(i_handle);
   BDS_EndEnumeration();
   ReleaseOpenMutex();
-  l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  l_result = BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
   BDS_LOG(1, "Exiting BDS_CloseAdministrationDevice with return code %d.\n", l_result);
   return l_result;
 }

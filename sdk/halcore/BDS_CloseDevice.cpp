@@ -20,14 +20,14 @@ int BDS_FinishClose(int i_handle) {
 
 int BDS_CloseOpenDevice(int i_handle) {
   if (i_handle < 0 || i_handle >= g_i_maxDevices) return RC_INVALID_DEVICE_HANDLE;
-  if (BDS_GetPluggedStatus(g_s_deviceSessions[i_handle].m_deviceIndex) == g_i_unplugged) {
+  if (BDS_GetPluggedStatus(BDS_GetDeviceSession(i_handle)->m_deviceIndex) == g_i_unplugged) {
     BDS_LOG(1, "Device detected as unplugged, calling BDS_CloseUnpluggedDevice instead.\n");
     return BDS_CloseUnpluggedDevice(i_handle);
   }
   // Only an open device gets LED commands; the claim makes this close the only one.
   if (!BDS_ClaimDevice(i_handle, BD_OPEN)) return RC_INVALID_DEVICE_HANDLE;
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
-  BDS_AnimateLedsAllOff(i_handle, &g_s_processData[i_handle].m_presenceResult);
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
+  BDS_AnimateLedsAllOff(i_handle, &BDS_GetProcessData(i_handle)->m_output.m_presenceResult);
   BDS_ILV_StopAcquisition(i_handle);
   BDS_FinishClose(i_handle);
   return BDS_TakePendingError(&l_session);

@@ -2,6 +2,7 @@
 
 #include "BDS_Binding.h"
 #include "BDS_Cablet.h"
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Extraction.h"
 #include "BDS_Halcore.h"
@@ -12,7 +13,9 @@
 #include "BDS_OpenClose.h"
 #include "BDS_RawData.h"
 #include "BDS_SDKAcquisition.h"
+#include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKCommands.h"
+#include "BDS_SDKStatistics.h"
 #include "BDS_SdkTiming.h"
 
 namespace {
@@ -33,17 +36,17 @@ int BDS_SelfTest(int i_handle) {
 
 // Reads the calibration block of container 5; a length beyond the buffer is not read.
 void BDS_ReadCalibrationBlock(int i_handle, unsigned i_length) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   if (i_length > BDS_CALIBRATION_BUFFER_SIZE) {
     BDS_LOG(1, "Calibration block length %u exceeds %d bytes: not read.\n", i_length,
             BDS_CALIBRATION_BUFFER_SIZE);
-    l_data.m_calibrationParameters.m_size = 0;
+    l_data.m_setup.m_calibrationParameters.m_size = 0;
     return;
   }
-  l_data.m_calibrationParameters.m_size = static_cast<int>(i_length);
+  l_data.m_setup.m_calibrationParameters.m_size = static_cast<int>(i_length);
   int l_status = BDS_ILV_ReadContainer(i_handle, CONTAINER_CALIBRATION_PARAMETERS,
                                        static_cast<unsigned short>(i_length),
-                                       l_data.m_calibrationParameters.m_data);
+                                       l_data.m_setup.m_calibrationParameters.m_data);
   if (l_status != 0)
     BDS_LOG(1, "Status fail: %d. (CONTAINER_CALIBRATION_MANUFACTURING)\n", l_status);
 }
@@ -61,13 +64,13 @@ int BDS_CreatePatternImage(BDS_ProcessData& io_data, const BDS_ManufacturingData
     return IE_MEMORY_ERROR_30;
   }
   memset(l_image->m_imageData, i_container.m_patternGrey, l_size);
-  io_data.m_patternImage = l_image;
+  io_data.m_setup.m_patternImage = l_image;
   return RC_OK;
 }
 
 // Reads the manufacturing data and selects the device mode that follows from it.
 int BDS_ApplyManufacturingData(int i_handle, uint8_t* o_sensor) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   unsigned char l_bytes[MANUFACTURING_CONTAINER_SIZE];
   memset(l_bytes, 0, sizeof(l_bytes));
   int l_status = BDS_ILV_ReadContainer(i_handle, CONTAINER_CALIBRATION_MANUFACTURING,
@@ -79,8 +82,8 @@ int BDS_ApplyManufacturingData(int i_handle, uint8_t* o_sensor) {
   if (!BDS_IsKnownSensor(l_container.m_sensorIdentifier)) {
     BDS_LOG(1, "*****************DEVICE NOT MANUFACTURED***************************\n");
     BDS_SelectDeviceMode(i_handle, 0);
-    l_data.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
-    l_data.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
+    l_data.m_settings.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
+    l_data.m_setup.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
     return RC_OK;
   }
   if (!BDS_AreasFitBuffers(l_container)) {
@@ -95,41 +98,43 @@ int BDS_ApplyManufacturingData(int i_handle, uint8_t* o_sensor) {
   } else if (l_container.m_layout >= 1) {
     BDS_ReadCalibrationBlock(i_handle, l_container.m_calibrationLength);
   }
-  memcpy(l_data.m_rawArea, l_container.m_rawArea, sizeof(l_data.m_rawArea));
-  memcpy(l_data.m_outputArea, l_container.m_outputArea, sizeof(l_data.m_outputArea));
+  memcpy(l_data.m_setup.m_rawArea, l_container.m_rawArea, sizeof(l_data.m_setup.m_rawArea));
+  memcpy(l_data.m_setup.m_outputArea, l_container.m_outputArea,
+         sizeof(l_data.m_setup.m_outputArea));
   BDS_SelectDeviceMode(i_handle, 1);
-  if (l_container.m_sensorIdentifier == SI_SLAP_TOOL) l_data.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
-  l_data.m_manufacturingMarker = BDS_MANUFACTURED;
+  if (l_container.m_sensorIdentifier == SI_SLAP_TOOL)
+    l_data.m_settings.m_flags |= BDS_FLAG_NO_ORISCA_MODE;
+  l_data.m_setup.m_manufacturingMarker = BDS_MANUFACTURED;
   return RC_OK;
 }
 
 void BDS_OpenOrisca(int i_handle) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
-  if (BDS_ICS_Wrapper_Open27(&g_s_icsSessions[i_handle]) != 0) return;
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
+  if (BDS_ICS_Wrapper_Open27(BDS_GetIcsSession(i_handle)) != 0) return;
   l_steps |= BDS_STEP_ORISCA_SESSION;
-  if (l_data.m_flags & BDS_FLAG_NO_ORISCA_MODE) return;
-  if (BDS_ICS_Wrapper_OpenMode(&g_s_icsSessions[i_handle], &l_data.m_calibrationParameters,
-                               l_data.m_rawArea[0], l_data.m_outputArea[0]) == 0)
+  if (l_data.m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE) return;
+  if (BDS_ICS_Wrapper_OpenMode(BDS_GetIcsSession(i_handle), &l_data.m_setup.m_calibrationParameters,
+                               l_data.m_setup.m_rawArea[0], l_data.m_setup.m_outputArea[0]) == 0)
     l_steps |= BDS_STEP_ORISCA_MODE;
 }
 
 int BDS_StartExtraction(int i_handle) {
-  BDS_OpenRecord& l_record = g_s_openRecords[i_handle];
-  if (BDS_CreateThread(BDS_ExtractionThread, g_z_extractionStack, &g_s_processData[i_handle],
+  BDS_OpenRecord& l_record = *BDS_GetOpenRecord(i_handle);
+  if (BDS_CreateThread(BDS_ExtractionThread, g_z_extractionStack, BDS_GetProcessData(i_handle),
                        &l_record.m_extractionThread) != 0)
     return IE_MEMORY_ERROR_00;
   l_record.m_steps |= BDS_STEP_EXTRACTION;
   Sleep(BDS_Sdk_Times().m_extractionStartMs);
-  SetEvent(g_s_deviceSessions[i_handle].m_startExtractionEvent);
+  SetEvent(BDS_GetDeviceSession(i_handle)->m_startExtractionEvent);
   return RC_OK;
 }
 
 // Steps 8 to 21 of the open: everything between the marker and the open device.
 int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   l_session.m_deviceIndex = i_handle;
   l_session.m_handle = i_handle;
   if (BDS_OpenBiometricDeviceSession(i_handle, i_handle, &l_session) != 0) return RC_UNKNOWN_DEVICE;
@@ -143,12 +148,12 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   l_result = BDS_InitializeProcessData(i_handle);
   l_steps |= BDS_STEP_PROCESS_DATA;
   if (l_result != RC_OK) return l_result;
-  l_data.m_userContext = i_userContext;
+  l_data.m_setup.m_userContext = i_userContext;
   BDS_initializeReceiveRawData(&l_data.m_rx, &l_data.m_fifo, &l_session.m_pendingError);
   l_steps |= BDS_STEP_PARSER;
-  l_data.m_liveImage.m_imageData = BDS_imageAllocate(BDS_LIVE_BUFFER_SIZE);
+  l_data.m_output.m_liveImage.m_imageData = BDS_imageAllocate(BDS_LIVE_BUFFER_SIZE);
   l_steps |= BDS_STEP_LIVE_BUFFER;
-  if (!l_data.m_liveImage.m_imageData) return IE_MEMORY_ERROR_31;
+  if (!l_data.m_output.m_liveImage.m_imageData) return IE_MEMORY_ERROR_31;
   l_result = BDS_ApplyManufacturingData(i_handle, o_sensor);
   if (l_result != RC_OK) return l_result;
   BDS_SetAcquisitionMode(i_handle, AM_LIVE);
@@ -165,7 +170,7 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
 // which closes the device when its stream fails, always does.
 bool BDS_DeviceWentAway(int i_handle) {
   return BDS_GetPluggedStatus(i_handle) == g_i_unplugged ||
-         g_s_deviceSessions[i_handle].m_state != BD_OPEN;
+         BDS_GetDeviceSession(i_handle)->m_state != BD_OPEN;
 }
 
 // The exploitation calibration of the open; 0 when the device may be used.
@@ -215,14 +220,14 @@ int BDS_OpenDevice(int i_deviceIndex, int* o_handle, void* i_userContext) {
     return RC_INVALID_DEVICE_INDEX;
   }
   if (o_handle) *o_handle = i_deviceIndex;
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_deviceIndex];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_deviceIndex);
   if (l_session.m_state != BD_CLOSED) {
     ReleaseOpenMutex();
     return RC_DEVICE_ALREADY_OPEN;
   }
   l_session.m_rawDataCallback = BDS_callbackIgnoreRawData;
   l_session.m_pendingError = 0;
-  g_s_openRecords[i_deviceIndex].m_steps = 0;
+  BDS_GetOpenRecord(i_deviceIndex)->m_steps = 0;
   uint8_t l_sensor = 0;
   int l_result = BDS_BringUpDevice(i_deviceIndex, i_userContext, &l_sensor);
   if (l_result != RC_OK) return BDS_FailOpen(i_deviceIndex, l_result);
@@ -257,4 +262,28 @@ BDS_API int BDS_OpenBiometricDevice(int i_deviceIndex, int* o_handle, void* i_us
   int l_result = BDS_OpenDevice(i_deviceIndex, o_handle, i_userContext);
   BDS_LOG(1, "Exiting BDS_OpenBiometricDevice with return code %d.\n", l_result);
   return l_result;
+}
+
+namespace {
+void BDS_RecordRawDataChunk(int i_handle) { BDS_RecordEvent(BDS_EVENT_RAW_DATA_CHUNK, i_handle); }
+void BDS_RecordExtractionPass(int i_handle) {
+  BDS_RecordEvent(BDS_EVENT_EXTRACTION_PASS, i_handle);
+}
+}  // namespace
+
+// The modules below the core reach the ones above them through the device table's hooks,
+// installed here when the program loads: every program that can open a device has them
+// before its first open.
+__attribute__((constructor)) static void BDS_RegisterSdkHooks(void) {
+  BDS_DeviceHooks l_hooks;
+  l_hooks.m_closeBrokenDevice = BDS_CloseBrokenDevice;
+  l_hooks.m_defaultLiveCallback = BDS_callbackDefault;
+  l_hooks.m_selectMode = BDS_ILV_SelectMode;
+  l_hooks.m_recordRawDataChunk = BDS_RecordRawDataChunk;
+  l_hooks.m_recordExtractionPass = BDS_RecordExtractionPass;
+  l_hooks.m_openDevice = BDS_OpenBiometricDevice;
+  l_hooks.m_closeDevice = BDS_CloseBiometricDevice;
+  l_hooks.m_closeUnpluggedDevice = BDS_CloseUnpluggedDevice;
+  l_hooks.m_closeAdministrationDevice = BDS_CloseAdministrationDevice;
+  BDS_RegisterDeviceHooks(l_hooks);
 }

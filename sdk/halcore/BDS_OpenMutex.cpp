@@ -8,6 +8,9 @@
 #include "BDS_ReturnCodes.h"
 #include "BDS_SdkTiming.h"
 
+// The open marker, the outermost lock of the SDK (before "DeviceMutex" and "FifoMutex"). It is
+// held from an open to its close, across calls, so it is waited for and released here by hand;
+// a plain handle, never closed at exit, as a close may still end on another thread then.
 HANDLE g_h_openMutex = 0;
 
 namespace {

@@ -11,7 +11,7 @@ int BDS_CheckStandByHandle(int i_handle, const char* i_function) {
     BDS_LOG(1, "Exiting %s: handle is invalid.\n", i_function);
     return RC_INVALID_DEVICE_HANDLE;
   }
-  if (g_s_deviceSessions[i_handle].m_state != BD_OPEN) {
+  if (BDS_GetDeviceSession(i_handle)->m_state != BD_OPEN) {
     BDS_LOG(1, "Exiting %s: device not opened.\n", i_function);
     return RC_INVALID_DEVICE_HANDLE;
   }
@@ -31,17 +31,17 @@ int BDS_OpenStandBy(int i_deviceIndex, int* o_handle, void* i_userContext) {
     BDS_CloseBiometricDevice(l_handle);
     return l_result;
   }
-  g_s_processData[l_handle].m_standBy = 1;
+  BDS_GetProcessData(l_handle)->m_standBy = 1;
   return RC_OK;
 }
 
 int BDS_Start(int i_handle) {
   int l_result = BDS_CheckStandByHandle(i_handle, "BDS_StartAcq");
   if (l_result != RC_OK) return l_result;
-  l_result = BDS_Start_Acquisiton(&g_s_deviceSessions[i_handle]);
+  l_result = BDS_Start_Acquisiton(BDS_GetDeviceSession(i_handle));
   if (l_result != 0) return l_result;
   l_result = BDS_ILV_StartAcquisition(i_handle);
-  g_s_processData[i_handle].m_standBy = 0;
+  BDS_GetProcessData(i_handle)->m_standBy = 0;
   return l_result;
 }
 
@@ -50,7 +50,7 @@ int BDS_Stop(int i_handle) {
   if (l_result != RC_OK) return l_result;
   l_result = BDS_ILV_StopAcquisition(i_handle);
   if (l_result != 0) return l_result;
-  g_s_processData[i_handle].m_standBy = 1;
+  BDS_GetProcessData(i_handle)->m_standBy = 1;
   return BDS_Stop_Acquisition(i_handle);
 }
 }  // namespace

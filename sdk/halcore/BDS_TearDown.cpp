@@ -12,11 +12,9 @@
 #include "BDS_SDKCloseBroken.h"
 #include "BDS_SDKFifo.h"
 
-BDS_OpenRecord g_s_openRecords[BDS_MAX_DEVICES];
-
 namespace {
 void BDS_StopExtraction(int i_handle) {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
   SetEvent(l_session.m_stopExtractionEvent);
   // A thread not yet released by the open is released now, so that it sees the stop.
   SetEvent(l_session.m_startExtractionEvent);
@@ -25,29 +23,29 @@ void BDS_StopExtraction(int i_handle) {
   l_session.m_unpluggedCallback = nullptr;
   WaitForSingleObject(l_session.m_endExtractionEvent, INFINITE);
   ResetEvent(l_session.m_endExtractionEvent);
-  pthread_join(g_s_openRecords[i_handle].m_extractionThread, nullptr);
+  pthread_join(BDS_GetOpenRecord(i_handle)->m_extractionThread, nullptr);
 }
 
 void BDS_ReleaseImages(BDS_ProcessData& io_data) {
-  BDS_imageRelease(io_data.m_liveImage.m_imageData);
-  io_data.m_liveImage.m_imageData = nullptr;
-  BDS_imageRelease(io_data.m_finalImage.m_imageData);
-  io_data.m_finalImage.m_imageData = nullptr;
-  if (io_data.m_patternImage) {
-    BDS_imageRelease(io_data.m_patternImage->m_imageData);
-    BDS_imageRelease(reinterpret_cast<unsigned char*>(io_data.m_patternImage));
-    io_data.m_patternImage = nullptr;
+  BDS_imageRelease(io_data.m_output.m_liveImage.m_imageData);
+  io_data.m_output.m_liveImage.m_imageData = nullptr;
+  BDS_imageRelease(io_data.m_output.m_finalImage.m_imageData);
+  io_data.m_output.m_finalImage.m_imageData = nullptr;
+  if (io_data.m_setup.m_patternImage) {
+    BDS_imageRelease(io_data.m_setup.m_patternImage->m_imageData);
+    BDS_imageRelease(reinterpret_cast<unsigned char*>(io_data.m_setup.m_patternImage));
+    io_data.m_setup.m_patternImage = nullptr;
   }
 }
 }  // namespace
 
 int BDS_TearDownDevice(int i_handle) {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[i_handle];
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  int& l_steps = g_s_openRecords[i_handle].m_steps;
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_handle);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  int& l_steps = BDS_GetOpenRecord(i_handle)->m_steps;
   if (l_steps & BDS_STEP_EXTRACTION) BDS_StopExtraction(i_handle);
-  if (l_steps & BDS_STEP_ORISCA_MODE) BDS_ICS_Wrapper_CloseMode(&g_s_icsSessions[i_handle]);
-  if (l_steps & BDS_STEP_ORISCA_SESSION) BDS_ICS_Wrapper_Close27(&g_s_icsSessions[i_handle]);
+  if (l_steps & BDS_STEP_ORISCA_MODE) BDS_ICS_Wrapper_CloseMode(BDS_GetIcsSession(i_handle));
+  if (l_steps & BDS_STEP_ORISCA_SESSION) BDS_ICS_Wrapper_Close27(BDS_GetIcsSession(i_handle));
   // The reception thread ends with the transport session; only then do the parser and the
   // FIFO, which it feeds, go away.
   int l_result = RC_OK;
@@ -82,5 +80,5 @@ void BDS_EndEnumeration(void) {
 bool BDS_ClaimDevice(int i_handle, int i_state) {
   if (i_handle < 0 || i_handle >= g_i_maxDevices) return false;
   int l_expected = i_state;
-  return g_s_deviceSessions[i_handle].m_state.compare_exchange_strong(l_expected, BD_CLOSING);
+  return BDS_GetDeviceSession(i_handle)->m_state.compare_exchange_strong(l_expected, BD_CLOSING);
 }

@@ -33,7 +33,7 @@ BDS_API int BDS_GetBiometricDeviceDescriptor(int i_deviceIndex,
     BDS_LOG(1, "Exiting BDS_GetBiometricDeviceDescriptor: invalid device index.\n");
     return RC_INVALID_DEVICE_INDEX;
   }
-  *o_descriptor = g_s_deviceSessions[i_deviceIndex].m_descriptor;
+  *o_descriptor = BDS_GetDeviceSession(i_deviceIndex)->m_descriptor;
   int l_result = g_i_reservedServices ? BDS_SplitSerialNumber(o_descriptor) : RC_OK;
   BDS_LOG(1, "Exiting BDS_GetBiometricDeviceDescriptor with return code %d.\n", l_result);
   return l_result;

@@ -6,6 +6,8 @@
 #include "BDS_SDKManufacturing.h"
 
 namespace {
+// One Forgeon call at a time; a leaf within Halcore (the binding is done before it is taken),
+// only Forgeon's own locks are taken under it.
 std::mutex g_o_forgeonCalls;
 
 // Binds Forgeon and calls one slot of its table; without the table (or the slot) the call is

@@ -20,7 +20,7 @@ int BDS_LearnBlack(int i_handle, BDS_Buffer* o_calibrationParameters, const BDS_
     BDS_LOG(1, "Exiting %s: BDS_WriteFileImage failed.\n", g_z_function);
     return l_result;
   }
-  BDS_Buffer& l_block = g_s_processData[i_handle].m_calibrationParameters;
+  BDS_Buffer& l_block = BDS_GetProcessData(i_handle)->m_setup.m_calibrationParameters;
   l_result = BDS_IMS_Wrapper_ComputeDeviceUniformityParameters(i_black, &l_block);
   if (l_result != 0) {
     BDS_LOG(1, "Exiting %s: BDS_IMS_Wrapper_ComputeDeviceUniformityParameters failed.\n",

@@ -19,13 +19,12 @@ int BDS_CheckManufacturingDevice(int i_handle, const char* i_function) {
     BDS_LOG(1, "Exiting %s: device handle is incorrect.\n", i_function);
     return RC_INVALID_DEVICE_HANDLE;
   }
-  return BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  return BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
 }
 
 void BDS_MarkRawFrames(int i_handle) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   // The extraction thread reads the marker while it holds "DeviceMutex".
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  l_data.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
-  ReleaseMutex(l_data.m_deviceMutex);
+  tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+  l_data.m_setup.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
 }

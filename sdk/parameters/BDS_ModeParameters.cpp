@@ -17,7 +17,7 @@ int BDS_Exit(const char* i_function, int i_result) {
 }
 
 int BDS_SetSamplingMode(int i_handle, int i_samplingMode, const char* i_function,
-                        int BDS_ProcessData::*i_field) {
+                        int BDS_CaptureSettings::*i_field) {
   BDS_LOG(1, "Entering %s.\n", i_function);
   int l_result = BDS_CheckParameterDevice(i_handle, i_function);
   if (l_result != RC_OK) return BDS_Exit(i_function, l_result);
@@ -26,22 +26,23 @@ int BDS_SetSamplingMode(int i_handle, int i_samplingMode, const char* i_function
     return RC_INVALID_SAMPLING_MODE;
   }
   // The extraction thread reads the sampling modes while it holds "DeviceMutex".
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  WaitForSingleObject(l_data.m_deviceMutex, INFINITE);
-  l_data.*i_field = i_samplingMode;
-  ReleaseMutex(l_data.m_deviceMutex);
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  {
+    tessel::Hold l_deviceHold(l_data.m_setup.m_deviceMutex);
+    l_data.m_settings.*i_field = i_samplingMode;
+  }
   return BDS_Exit(i_function, RC_OK);
 }
 }  // namespace
 
 BDS_API int BDS_SetParametersForLiveMode(int i_handle, int i_samplingMode) {
   return BDS_SetSamplingMode(i_handle, i_samplingMode, "BDS_SetParametersForLiveMode",
-                             &BDS_ProcessData::m_liveSamplingMode);
+                             &BDS_CaptureSettings::m_liveSamplingMode);
 }
 
 BDS_API int BDS_SetParametersForDirectMode(int i_handle, int i_samplingMode) {
   return BDS_SetSamplingMode(i_handle, i_samplingMode, "BDS_SetParametersForDirectMode",
-                             &BDS_ProcessData::m_directSamplingMode);
+                             &BDS_CaptureSettings::m_directSamplingMode);
 }
 
 BDS_API int BDS_SetParametersForDetectionMode(int i_handle, int i_detectionMode,
@@ -58,8 +59,8 @@ BDS_API int BDS_SetParametersForDetectionMode(int i_handle, int i_detectionMode,
     BDS_LOG(1, "Exiting %s: incorrect number of fingers parameter.\n", l_function);
     return RC_INVALID_FINGER_NUMBER;
   }
-  g_s_processData[i_handle].m_detectionMode = i_detectionMode;
-  g_s_processData[i_handle].m_numberOfFingers = i_numberOfFingers;
+  BDS_GetProcessData(i_handle)->m_settings.m_detectionMode = i_detectionMode;
+  BDS_GetProcessData(i_handle)->m_settings.m_numberOfFingers = i_numberOfFingers;
   return BDS_Exit(l_function, RC_OK);
 }
 
@@ -77,8 +78,8 @@ BDS_API int BDS_SetParametersForRolledFingerMode(int i_handle, int i_acquisition
     BDS_LOG(1, "Exiting %s: illegal slippage.\n", l_function);
     return RC_INVALID_SLIPPAGE;
   }
-  g_s_processData[i_handle].m_acquisitionDirection = i_acquisitionDirection;
-  g_s_processData[i_handle].m_slippage = i_slippage;
+  BDS_GetProcessData(i_handle)->m_settings.m_acquisitionDirection = i_acquisitionDirection;
+  BDS_GetProcessData(i_handle)->m_settings.m_slippage = i_slippage;
   return BDS_Exit(l_function, RC_OK);
 }
 

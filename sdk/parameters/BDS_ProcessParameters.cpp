@@ -33,11 +33,11 @@ int BDS_StoreProcessParameters(int i_handle, const BDS_ProcessParameters* i_para
     BDS_LOG(1, "Exiting %s: invalid m_acquisitionAreaType.\n", l_function);
     return RC_INVALID_ACQUISITION_AREA;
   }
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
-  l_data.m_backgroundCancellation = i_parameters->m_backgroundCancellation;
-  l_data.m_flareCancellation = i_parameters->m_flareCancellation;
-  if (l_area == l_data.m_acquisitionAreaType) return RC_OK;
-  l_data.m_acquisitionAreaType = l_area;
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
+  l_data.m_settings.m_backgroundCancellation = i_parameters->m_backgroundCancellation;
+  l_data.m_settings.m_flareCancellation = i_parameters->m_flareCancellation;
+  if (l_area == l_data.m_settings.m_acquisitionAreaType) return RC_OK;
+  l_data.m_settings.m_acquisitionAreaType = l_area;
   l_result = BDS_SetDeviceMode(i_handle, l_area);
   if (l_result != RC_OK) return l_result;
   l_result = BDS_ReopenOriscaMode(i_handle, l_area);

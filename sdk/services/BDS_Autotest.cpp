@@ -1,5 +1,6 @@
 #include "BDS_SDKServices.h"
 
+#include "BDS_DeviceHooks.h"
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
@@ -30,7 +31,7 @@ namespace {
 int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
                     BDS_AutotestReport* o_report) {
   if (i_deviceIndex < 0 || i_deviceIndex >= BDS_MAX_DEVICES) return RC_INVALID_DEVICE_INDEX;
-  if (g_s_deviceSessions[i_deviceIndex].m_state != BD_CLOSED) {
+  if (BDS_GetDeviceSession(i_deviceIndex)->m_state != BD_CLOSED) {
     BDS_LOG(1, "Exiting BDS_Autotest: device not closed.\n");
     return RC_DEVICE_ALREADY_OPEN;
   }
@@ -46,12 +47,12 @@ int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
   l_state.m_lastImageNumber = 0;
   l_state.m_gaps = 0;
   int l_handle = -1;
-  int l_result = BDS_OpenBiometricDevice(i_deviceIndex, &l_handle, &l_state);
+  int l_result = BDS_GetDeviceHooks().m_openDevice(i_deviceIndex, &l_handle, &l_state);
   if (l_result != RC_OK) return l_result;
   l_result = BDS_SetParametersForLiveMode(l_handle, i_settings->m_liveSamplingMode);
   if (l_result == RC_OK) l_result = BDS_DefineLiveProcess(l_handle, BDS_AutotestCallback);
   if (l_result != RC_OK) {
-    BDS_CloseBiometricDevice(l_handle);
+    BDS_GetDeviceHooks().m_closeDevice(l_handle);
     return l_result;
   }
   Sleep(BDS_Sdk_Times().m_autotestStartMs);
@@ -63,7 +64,7 @@ int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
   o_report->m_imagesLost = l_state.m_imagesLost;
   o_report->m_gaps = l_state.m_gaps;
   BDS_DefineLiveProcess(l_handle, nullptr);
-  return BDS_CloseBiometricDevice(l_handle);
+  return BDS_GetDeviceHooks().m_closeDevice(l_handle);
 }
 }  // namespace
 

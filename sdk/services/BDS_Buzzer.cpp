@@ -22,7 +22,7 @@ BDS_API int BDS_SetBuzzer(int i_handle, unsigned short i_frequencyHz, unsigned s
     BDS_LOG(1, "Exiting BDS_SetBuzzer: i_us_duration is equal to 0 or greater than 1000 ms.\n");
     return RC_INVALID_BUZZER_DURATION;
   }
-  l_result = BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  l_result = BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
   if (l_result != RC_OK) return l_result;
   l_result = BDS_ILV_SetBuzzer(i_handle, i_frequencyHz, i_durationMs);
   BDS_LOG(1, "Exiting BDS_SetBuzzer with return code %d.\n", l_result);

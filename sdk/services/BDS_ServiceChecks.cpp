@@ -10,7 +10,7 @@ int BDS_CheckServiceDevice(int i_handle, const char* i_function) {
     return RC_INVALID_DEVICE_HANDLE;
   }
   // A device being closed counts as closed.
-  int l_state = g_s_deviceSessions[i_handle].m_state;
+  int l_state = BDS_GetDeviceSession(i_handle)->m_state;
   if (l_state != BD_OPEN && l_state != BD_OPEN_ADMIN) {
     BDS_LOG(1, "Exiting %s: device is not open.\n", i_function);
     return RC_INVALID_DEVICE_HANDLE;
@@ -21,5 +21,5 @@ int BDS_CheckServiceDevice(int i_handle, const char* i_function) {
 int BDS_CheckServiceHandle(int i_handle, const char* i_function) {
   int l_result = BDS_CheckServiceDevice(i_handle, i_function);
   if (l_result != RC_OK) return l_result;
-  return BDS_TakePendingError(&g_s_deviceSessions[i_handle]);
+  return BDS_TakePendingError(BDS_GetDeviceSession(i_handle));
 }

@@ -35,7 +35,7 @@ BDS_API int BDS_ExchangeTransparentCommand(int i_handle, const unsigned char* i_
   BDS_FormatFrame(i_request, l_text);
   BDS_LOG(1, "Entering BDS_ExchangeTransparentCommand to send %s to device %d.\n", l_text,
           i_handle);
-  BDS_ILV_Exchange(g_s_deviceSessions[i_handle].m_deviceIndex, i_request, o_answer,
+  BDS_ILV_Exchange(BDS_GetDeviceSession(i_handle)->m_deviceIndex, i_request, o_answer,
                    ILV_STATUS_NO_ANSWER);
   return o_answer[ILV_STATUS_OFFSET];
 }

@@ -18,8 +18,9 @@ BDS_EventRecord g_s_ring[BDS_EVENT_RING_SIZE];
 std::atomic<unsigned> g_u_ringNext{0};
 std::atomic<int> g_i_eventMask{0};
 
-// The writer's queue, path and progress, all under g_m_log. Plain storage with static
-// initialisers only: the detached writer may still wait here while the process exits.
+// The writer's queue, path and progress, all under g_m_log, a leaf lock (nothing is taken
+// under it). Plain storage with static initialisers only: the detached writer may still wait
+// here while the process exits.
 pthread_mutex_t g_m_log = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t g_c_queued = PTHREAD_COND_INITIALIZER;
 pthread_cond_t g_c_written = PTHREAD_COND_INITIALIZER;

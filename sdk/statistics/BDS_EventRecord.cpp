@@ -42,7 +42,7 @@ void BDS_BuildEventRecord(int i_type, int i_handle, BDS_EventRecord* o_record) {
   memset(o_record, 0, sizeof(*o_record));
   uint32_t* l_words = o_record->m_words;
   if (i_handle >= 0 && i_handle < BDS_MAX_DEVICES)
-    BDS_CopyDeviceCounters(g_s_processData[i_handle], l_words);
+    BDS_CopyDeviceCounters(*BDS_GetProcessData(i_handle), l_words);
   l_words[BDS_WORD_MAGIC] = BDS_IMAGE_MAGIC;
   l_words[BDS_WORD_TYPE] = static_cast<uint32_t>(i_type);
   l_words[BDS_WORD_TICK] = static_cast<uint32_t>(GetTickCount64());

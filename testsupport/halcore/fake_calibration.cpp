@@ -52,7 +52,7 @@ BDS_API int BDS_CalibrateDeviceForExploitation(int i_handle) {
     return l_result;
   }
   if (BDS_CheckDeviceState(i_handle, BD_OPEN) != RC_OK) return RC_INVALID_DEVICE_HANDLE;
-  return g_s_processData[i_handle].m_manufacturingMarker == BDS_MANUFACTURED
+  return BDS_GetProcessData(i_handle)->m_setup.m_manufacturingMarker == BDS_MANUFACTURED
              ? RC_OK
              : RC_DEVICE_NOT_MANUFACTURED;
 }

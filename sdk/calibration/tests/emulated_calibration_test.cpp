@@ -108,11 +108,11 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
   const uint32_t l_framesBefore = m_scanner->framesSent();
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   EXPECT_GE(m_scanner->framesSent() - l_framesBefore, 3u);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   EXPECT_TRUE(referenceExists());
   // Everything the calibration took over is the open's again.
-  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
-  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_userContext, &m_context);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
 
   ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
@@ -147,7 +147,7 @@ TEST_F(EmulatedCalibration, GlassThatIsNotCleanIsReportedUntilItIsCleaned) {
   m_scanner->setTimeline({l_fingers}, true);
   settle();
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_DIRTY_DEVICE);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   // The open counts a dirty glass as opened.
   ASSERT_EQ(BDS_CloseBiometricDevice(l_handle), RC_OK);
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
@@ -176,7 +176,7 @@ TEST_F(EmulatedCalibration, FirstCalibrationTakesTheLiveAverageOnlyWhenForced) {
     unlink(referencePath().c_str());
     int l_handle = -1;
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
-    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
     BDS_Image l_reference = {};
     ASSERT_EQ(GetUniformityReferenceImage(2000, 3000, &l_reference), 0);
     const auto l_range = std::minmax_element(l_reference.m_imageData,
@@ -200,7 +200,7 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
-  const int l_sampling = g_s_processData[0].m_liveSamplingMode;
+  const int l_sampling = BDS_GetProcessData(0)->m_settings.m_liveSamplingMode;
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300");
   const uint32_t l_sent = m_scanner->framesSent();
   m_scanner->setFrameRate(0.2);
@@ -211,11 +211,11 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   }, 15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
-  EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
-  EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
-  EXPECT_EQ(g_s_processData[0].m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_liveSamplingMode, l_sampling);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_userContext, &m_context);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   // The device calibrates again once frames come (too slow a recovery for sanitizer builds).
   if (g_b_sanitized) return;
   m_scanner->setFrameRate(g_d_framesPerSecond);
@@ -235,13 +235,13 @@ TEST_F(EmulatedCalibration, CallbackStillRunningAfterTheTimeOutEndsHarmlessly) {
     halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit);
     const int l_result = BDS_CalibrateDeviceForExploitation(l_handle);
     EXPECT_TRUE(l_result == RC_END_ON_TIMEOUT || l_result == RC_OK) << l_result;
-    EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
-    EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
+    EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   }
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   settle();
-  EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
 }
 
 TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
@@ -259,7 +259,7 @@ TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
   l_open.join();
   ASSERT_TRUE(l_calibrating);
   EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
-  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
+  EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }, 5000));
 }
 
 TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {

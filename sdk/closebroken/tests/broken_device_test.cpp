@@ -26,8 +26,8 @@ class BrokenDevice : public testing::Test {
   }
   // What Cablet's reception thread does on a USB read time-out.
   static void reportBroken(int i_handle) {
-    g_s_deviceSessions[i_handle].m_pendingError = IE_USB_READ_TIMEOUT;
-    EXPECT_EQ(g_s_deviceSessions[i_handle].m_brokenDeviceCallback.load()(i_handle), 0);
+    BDS_GetDeviceSession(i_handle)->m_pendingError = IE_USB_READ_TIMEOUT;
+    EXPECT_EQ(BDS_GetDeviceSession(i_handle)->m_brokenDeviceCallback.load()(i_handle), 0);
   }
   int m_context = 0;
 };
@@ -35,14 +35,14 @@ class BrokenDevice : public testing::Test {
 TEST_F(BrokenDevice, OpenDeviceIsClosedAwayFromTheReporterThenCallsBack) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
-  g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
+  BDS_GetDeviceSession(0)->m_unpluggedCallback = plug_test::onUnplugged;
   reportBroken(0);
   ASSERT_TRUE(dravik_test::eventually([] { return !recorder().calls().empty(); }));
   std::vector<Call> l_calls = recorder().calls();
   EXPECT_EQ(l_calls, (std::vector<Call>{{'u', 0, &m_context, {}}}));
   EXPECT_NE(l_calls[0].m_thread, std::this_thread::get_id());
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
-  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_USB_READ_TIMEOUT);  // left for the getters
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_pendingError, IE_USB_READ_TIMEOUT);  // left for the getters
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 
@@ -50,7 +50,7 @@ TEST_F(BrokenDevice, AdministrationDeviceIsClosedToo) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenAdministrationDevice(0, &l_handle), RC_OK);
   reportBroken(0);
-  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }));
+  EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }));
   EXPECT_TRUE(recorder().calls().empty());  // no unplugged callback registered
 }
 

@@ -31,16 +31,16 @@ class EmulatedPlug : public dravik_test::EmulatedScannerTest {
     EmulatedScannerTest::SetUp();
     recorder().reset();
     fake_calibration::reset();
-    g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;
-    g_s_deviceSessions[0].m_removalCallback = plug_test::onRemoval;
+    BDS_GetDeviceSession(0)->m_arrivalCallback = plug_test::onArrival;
+    BDS_GetDeviceSession(0)->m_removalCallback = plug_test::onRemoval;
     // What the library's load hook does.
     ASSERT_EQ(StartDeviceNotification(BDS_DeviceNotificationHandler), 0);
   }
   void TearDown() override {
     StopDeviceNotification();
     BDS_CloseBiometricDevice(0);
-    g_s_deviceSessions[0].m_arrivalCallback = nullptr;
-    g_s_deviceSessions[0].m_removalCallback = nullptr;
+    BDS_GetDeviceSession(0)->m_arrivalCallback = nullptr;
+    BDS_GetDeviceSession(0)->m_removalCallback = nullptr;
     EmulatedScannerTest::TearDown();
   }
   static bool waitCalls(size_t i_count) {
@@ -55,7 +55,7 @@ TEST_F(EmulatedPlug, UnplugInStandByClosesThenReplugOpensAgain) {
   m_scanner->unplug();
   ASSERT_TRUE(waitCalls(1));
   EXPECT_EQ(recorder().calls()[0], (Call{'r', 0, &m_context, {}}));
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 
   m_scanner->replug();
@@ -69,13 +69,13 @@ TEST_F(EmulatedPlug, UnplugInStandByClosesThenReplugOpensAgain) {
 TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
-  g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
+  BDS_GetDeviceSession(0)->m_unpluggedCallback = plug_test::onUnplugged;
   m_scanner->unplug();
   // The application learns of it by polling, as the service does, or the stream breaks.
   ASSERT_TRUE(dravik_test::eventually([] {
-    return BDS_IsDeviceConnected(0) == g_i_unplugged || g_s_deviceSessions[0].m_state == BD_CLOSED;
+    return BDS_IsDeviceConnected(0) == g_i_unplugged || BDS_GetDeviceSession(0)->m_state == BD_CLOSED;
   }, 3000));
-  if (g_s_deviceSessions[0].m_state == BD_OPEN) {
+  if (BDS_GetDeviceSession(0)->m_state == BD_OPEN) {
     for (const Call& l_call : recorder().calls()) EXPECT_NE(l_call.m_kind, 'r') << "before the close";
   }
   BDS_CloseBiometricDevice(0);
@@ -90,8 +90,8 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   std::vector<Call> l_calls = recorder().calls();
   std::sort(l_calls.begin(), l_calls.end(), [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
   EXPECT_EQ(l_calls, (std::vector<Call>{{'r', 0, &m_context, {}}, {'u', 0, &m_context, {}}}));
-  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_USB_READ_TIMEOUT);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_pendingError, IE_USB_READ_TIMEOUT);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 
@@ -126,7 +126,7 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
       if (l_call.m_kind == 'r') return true;
     return false;
   }, 5000));
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 }  // namespace

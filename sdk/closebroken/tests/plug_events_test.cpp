@@ -22,15 +22,15 @@ class PlugEvents : public testing::Test {
     halcore_test::setSdkWait("DRAVIK_TEST_PLUG_POLL_MS", "2");
     fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
     recorder().reset();
-    g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;
-    g_s_deviceSessions[0].m_removalCallback = plug_test::onRemoval;
+    BDS_GetDeviceSession(0)->m_arrivalCallback = plug_test::onArrival;
+    BDS_GetDeviceSession(0)->m_removalCallback = plug_test::onRemoval;
   }
   void TearDown() override {
     g_b_calibrationDuringOpen = 0;
     g_b_enumerationRunning = 0;
     BDS_CloseBiometricDevice(0);
-    g_s_deviceSessions[0].m_arrivalCallback = nullptr;
-    g_s_deviceSessions[0].m_removalCallback = nullptr;
+    BDS_GetDeviceSession(0)->m_arrivalCallback = nullptr;
+    BDS_GetDeviceSession(0)->m_removalCallback = nullptr;
   }
   void openStandBy() {
     int l_handle = -1;
@@ -60,7 +60,7 @@ TEST_F(PlugEvents, EventCodesPickTheirCallback) {
 TEST_F(PlugEvents, RemovalInStandByClosesTheDeviceThenCallsBack) {
   openStandBy();
   BDS_DeviceNotificationHandler(BDS_DEVICE_REMOVAL);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_EQ(recorder().calls(), (std::vector<Call>{{'r', 0, &m_context, {}}}));
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
   // A second event finds the device closed and does not try to close it again.
@@ -77,7 +77,7 @@ TEST_F(PlugEvents, StandByFromAnEarlierOpenIsForgotten) {
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   std::thread l_handler([] { BDS_DeviceNotificationHandler(BDS_DEVICE_REMOVAL); });
   std::this_thread::sleep_for(g_d_settle);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);  // streaming: the application closes it
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);  // streaming: the application closes it
   EXPECT_TRUE(recorder().calls().empty());
   ASSERT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
   l_handler.join();
@@ -89,11 +89,11 @@ TEST_F(PlugEvents, EventDuringAnOpenCalibrationWaitsForIt) {
   g_b_calibrationDuringOpen = 1;
   std::thread l_handler([] { BDS_DeviceNotificationHandler(BDS_DEVICE_REMOVAL); });
   std::this_thread::sleep_for(g_d_settle);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);  // not closed under the calibration
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);  // not closed under the calibration
   EXPECT_TRUE(recorder().calls().empty());
   g_b_calibrationDuringOpen = 0;
   l_handler.join();
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_EQ(recorder().calls(), (std::vector<Call>{{'r', 0, &m_context, {}}}));
 
   // With the device already closed, the callback still waits for the calibration.
@@ -112,15 +112,15 @@ TEST_F(PlugEvents, EventsDuringAnEnumerationAreDropped) {
   g_b_enumerationRunning = 1;
   BDS_DeviceNotificationHandler(BDS_DEVICE_REMOVAL);
   g_b_enumerationRunning = 0;
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);
   EXPECT_TRUE(recorder().calls().empty());
 }
 
 TEST_F(PlugEvents, WithoutCallbacksTheStandByDeviceIsStillClosed) {
-  g_s_deviceSessions[0].m_removalCallback = nullptr;
+  BDS_GetDeviceSession(0)->m_removalCallback = nullptr;
   openStandBy();
   BDS_DeviceNotificationHandler(BDS_DEVICE_REMOVAL);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(recorder().calls().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(PlugEvents, HandlersRunOneAtATime) {
   for (std::thread& l_handler : l_handlers) l_handler.join();
   EXPECT_EQ(recorder().calls().size(), 4u);
   EXPECT_EQ(recorder().m_mostInside, 1);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 

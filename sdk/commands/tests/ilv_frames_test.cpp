@@ -80,12 +80,12 @@ TEST_F(IlvFrames, MissingAnswerReadsAsFailure) {
   unsigned int l_value = 99;
   unsigned short l_report = 77;
   unsigned char l_byte = 0;
-  g_s_processData[0].m_standBy = 1;
+  BDS_GetProcessData(0)->m_standBy = 1;
   EXPECT_EQ(BDS_ILV_StartAcquisition(0), 0x5A);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 1);
-  g_s_processData[0].m_standBy = 0;
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1);
+  BDS_GetProcessData(0)->m_standBy = 0;
   EXPECT_EQ(BDS_ILV_StopAcquisition(0), 0xA5);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 0);
   EXPECT_EQ(BDS_ILV_Autotest(0, &l_report), 0x2F);
   EXPECT_NE(BDS_ILV_SetLedState(0, 1, 0, 0), 0);
   EXPECT_NE(BDS_ILV_SetBuzzer(0, 1, 1), 0);
@@ -99,11 +99,11 @@ TEST_F(IlvFrames, MissingAnswerReadsAsFailure) {
 }
 
 TEST_F(IlvFrames, AcquisitionCommandsSetStandBy) {
-  g_s_processData[0].m_standBy = 0;
+  BDS_GetProcessData(0)->m_standBy = 0;
   EXPECT_EQ(BDS_ILV_StopAcquisition(0), 0);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 1);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1);
   EXPECT_EQ(BDS_ILV_StartAcquisition(0), 0);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 0);
 }
 
 TEST_F(IlvFrames, SelectModeStopsARunningStreamAndRetries) {

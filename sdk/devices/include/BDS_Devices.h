@@ -10,9 +10,15 @@
 #include "BDS_Ics.h"
 #include "BDS_ProcessData.h"
 
-extern BDS_DeviceSession g_s_deviceSessions[BDS_MAX_DEVICES];
-extern BDS_ProcessData g_s_processData[BDS_MAX_DEVICES];
-extern BDS_IcsSession g_s_icsSessions[BDS_MAX_DEVICES];
+// The records of device i_handle (0 to BDS_MAX_DEVICES - 1; null outside the table). The table
+// owns them for the life of the process; whether the handle is enumerated or open is the
+// caller's check (BDS_CheckDeviceState).
+BDS_DeviceSession* BDS_GetDeviceSession(int i_handle);
+BDS_ProcessData* BDS_GetProcessData(int i_handle);
+BDS_IcsSession* BDS_GetIcsSession(int i_handle);
+// Links every session to its process data and back; the load-time hook calls it before any
+// plug event or stream chunk can meet a record.
+void BDS_LinkDeviceRecords(void);
 extern HANDLE* g_p_eventArrays[BDS_MAX_DEVICES];
 
 extern std::atomic<int> g_i_maxDevices;

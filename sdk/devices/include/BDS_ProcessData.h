@@ -8,6 +8,7 @@
 #include "BDS_Image.h"
 #include "BDS_SDKAcquisition.h"
 #include "BDS_SDKFifo.h"
+#include "tessel_hold.h"
 
 #define BDS_STATISTICS_COUNTERS 23
 #define BDS_CALIBRATION_BUFFER_SIZE 16384
@@ -58,10 +59,34 @@ enum BDS_StatisticsCounter {
 };
 static_assert(BDS_STAT_MS_SIGNATURE + 1 == BDS_STATISTICS_COUNTERS, "23 statistics counters");
 
-struct BDS_ProcessData {
-  BDS_DeviceSession* m_session;
+// The record's groups, by writer. A device's open fills every group before the extraction
+// thread starts and its close empties them after that thread has ended; in between each group
+// has the writer and the guard written above it.
+
+// What the open learns about the scanner and creates for it, on the caller's thread; read
+// without a lock by every thread of the device. The manufacturing calls rewrite the
+// calibration block on the caller's thread while no capture runs.
+struct BDS_DeviceSetup {
+  int m_manufacturingMarker;
+  void* m_userContext;
+  BDS_Buffer m_calibrationParameters;
+  uint16_t m_rawArea[3][4];  // x, y, width, height of acquisition areas 1 to 3
+  uint16_t m_outputArea[3][4];
+  BDS_Image* m_patternImage;
+  HANDLE* m_events;
+  // "DeviceMutex": guards the two modes and the frame size below, the live callback and its
+  // context, and the FIFO purge. Lock order: the open marker, then this, then "FifoMutex".
+  tessel::Mutex m_deviceMutex;
+};
+
+// Capture settings: written by the SDK caller's thread (the setters, the open's defaults, the
+// exploitation calibration), read by the getters and the extraction thread. The two modes and
+// the frame size change under m_deviceMutex; the plain fields change only between captures.
+struct BDS_CaptureSettings {
   std::atomic<int> m_acquisitionMode;
-  std::atomic<unsigned char> m_standBy;
+  std::atomic<int> m_deviceMode;
+  std::atomic<int> m_expectedFrameSize;
+  std::atomic<int> m_flags;
   int m_liveSamplingMode;
   int m_directSamplingMode;
   int m_detectionMode;
@@ -75,18 +100,15 @@ struct BDS_ProcessData {
   unsigned char m_fingerFiltering;
   int m_calibrationState;
   BDS_Image m_uniformityReference;
-  std::atomic<int> m_deviceMode;
-  std::atomic<int> m_expectedFrameSize;
-  int m_manufacturingMarker;
-  std::atomic<int> m_flags;
-  void* m_userContext;
-  BDS_Buffer m_calibrationParameters;
-  uint16_t m_rawArea[3][4];     // x, y, width, height of acquisition areas 1 to 3
-  uint16_t m_outputArea[3][4];
-  BDS_Image m_liveImage;
-  BDS_Image m_finalImage;
-  BDS_Image* m_patternImage;
-  HANDLE* m_events;
+};
+
+// Extraction output: the getter arms a capture (its session 0, counters 0) on the caller's
+// thread, the extraction thread fills the images and results and ends the session (back to -1),
+// and the getter then reads them. The session fields are the hand-over; everything else here is
+// written by one side at a time.
+struct BDS_ExtractionOutput {
+  BDS_Image m_liveImage;   // the extraction thread's only
+  BDS_Image m_finalImage;  // extraction thread until the session ends, then the getter
   std::atomic<int> m_detectionSession;
   BDS_PresenceDetectionResult m_presenceResult;
   std::atomic<int> m_signatureSession;
@@ -95,9 +117,22 @@ struct BDS_ProcessData {
   std::atomic<int> m_rolledSession;
   int m_rolledInfo;
   int m_rolledFrames;
-  HANDLE m_deviceMutex;
-  std::atomic<int> m_directFilter;
+  std::atomic<int> m_directFilter;  // the direct getter, 1 while it runs
+};
+
+struct BDS_ProcessData {
+  BDS_DeviceSession* m_session;
+  BDS_DeviceSetup m_setup;
+  BDS_CaptureSettings m_settings;
+  // Stream state: the reception thread (Cablet's callback) feeds the parser and the FIFO (their
+  // own records say which lock guards what); the stand-by flag is written by the ILV
+  // acquisition builders and the stand-by calls on the caller's thread, read by the
+  // plug-event handler.
+  std::atomic<unsigned char> m_standBy;
   BDS_FifoData m_fifo;
   BDS_RxParser m_rx;
+  BDS_ExtractionOutput m_output;
+  // Statistics, in the order of the event record: each counter has one writer (the extraction
+  // thread or the getter that delivers), read by the event record without a lock.
   std::atomic<uint32_t> m_statistics[BDS_STATISTICS_COUNTERS];
 };

@@ -5,6 +5,7 @@
 
 #include "BDS_Device.h"
 #include "BDS_Image.h"
+#include "tessel_hold.h"
 
 struct BDS_ProcessData;
 
@@ -14,9 +15,10 @@ extern std::atomic<int> g_i_directImageReady;
 
 // Thread body; the argument is the device's BDS_ProcessData.
 void* BDS_ExtractionThread(void* i_processData);
-// Processes one frame by acquisition mode under "DeviceMutex"; clears *io_mutexHeld when it
-// released the mutex. 0.
-int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, int* io_mutexHeld);
+// Processes one frame by acquisition mode under "DeviceMutex", taken by io_deviceHold. The
+// processing releases the hold around the live callback and may take it again: the caller
+// asks io_deviceHold.taken() after. 0.
+int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, tessel::Hold& io_deviceHold);
 // Live callback installed when the application defines none.
 int BDS_callbackDefault(int i_handle, BDS_Image* i_image, BDS_LiveProcessInfo* i_info,
                         unsigned char* io_liveAction, void* i_userContext);

@@ -72,9 +72,10 @@ class Extraction : public testing::Test {
     BDS_CloseBiometricDevice(0);
     EXPECT_TRUE(halcore_test::imageBuffersBalanced());
   }
-  uint32_t statistic(int i_counter) { return g_s_processData[0].m_statistics[i_counter]; }
+  uint32_t statistic(int i_counter) { return BDS_GetProcessData(0)->m_statistics[i_counter]; }
   bool waitSession(int i_slot) {
-    return WaitForSingleObject(g_s_processData[0].m_events[i_slot], 3000) == WAIT_OBJECT_0;
+    return WaitForSingleObject(BDS_GetProcessData(0)->m_setup.m_events[i_slot], 3000) ==
+           WAIT_OBJECT_0;
   }
   int m_context = 0;
 };
@@ -103,7 +104,7 @@ TEST_F(Extraction, LiveFramesReachTheApplication) {
   for (const auto& l_case : l_cases) {
     open(l_case.m_sensor);
     halcore_test::oriscaControl()->m_normalizeResult = l_case.m_normalizeResult;
-    g_s_deviceSessions[0].m_liveCallback = recordLive;
+    BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
     ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 2));
     ASSERT_TRUE(dravik_test::eventually([] { return liveCalls() == 2; }));
     {
@@ -137,17 +138,17 @@ TEST_F(Extraction, FramesOfAnotherModeAreDropped) {
 TEST_F(Extraction, DetectionEndsWhenTheFingersAreCaptured) {
   open(SI_SLAP);
   halcore_test::oriscaControl()->m_capturedAtFrame = 5;
-  g_s_deviceSessions[0].m_liveCallback = recordLive;
+  BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
   // Without a waiting getter detection frames are only counted.
   BDS_SetAcquisitionMode(0, AM_DETECTION);
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 1));
   EXPECT_EQ(liveCalls(), 0);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 7));
   ASSERT_TRUE(waitSession(BDS_EVENT_SESSION));
   EXPECT_EQ(liveCalls(), 5);
-  EXPECT_EQ(g_s_processData[0].m_detectionSession, -1);
-  const BDS_Image& l_final = g_s_processData[0].m_finalImage;
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_detectionSession, -1);
+  const BDS_Image& l_final = BDS_GetProcessData(0)->m_output.m_finalImage;
   EXPECT_EQ(l_final.m_width, 16u);
   EXPECT_EQ(l_final.m_height, 12u);
   EXPECT_EQ(l_final.m_processingFlags & 0x0C, 0x0Cu);
@@ -167,27 +168,29 @@ int giveUpDuringCallback(int i_handle, BDS_Image*, BDS_LiveProcessInfo* i_info, 
 TEST_F(Extraction, NoFinalImageForACaptureTheGetterGaveUp) {
   open(SI_SLAP);
   halcore_test::oriscaControl()->m_capturedAtFrame = 2;
-  g_s_deviceSessions[0].m_liveCallback = giveUpDuringCallback;
+  BDS_GetDeviceSession(0)->m_liveCallback = giveUpDuringCallback;
   BDS_SetAcquisitionMode(0, AM_DETECTION);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 4));
-  EXPECT_NE(WaitForSingleObject(g_s_processData[0].m_events[BDS_EVENT_SESSION], 300), WAIT_OBJECT_0);
-  EXPECT_EQ(g_s_processData[0].m_finalImage.m_imageData, nullptr);
+  EXPECT_NE(WaitForSingleObject(BDS_GetProcessData(0)->m_setup.m_events[BDS_EVENT_SESSION], 300),
+            WAIT_OBJECT_0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_finalImage.m_imageData, nullptr);
 }
 
 TEST_F(Extraction, LiveActionStopsTheDetection) {
   open(SI_SLAP);
-  g_s_deviceSessions[0].m_liveCallback = recordLive;
+  BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
   {
     std::lock_guard<std::mutex> l_lock(g_s_live.m_mutex);
     g_s_live.m_stopAtCall = 2;
   }
   BDS_SetAcquisitionMode(0, AM_DETECTION);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 4));
   ASSERT_TRUE(waitSession(BDS_EVENT_STOP_CAPTURE));
   EXPECT_EQ(liveCalls(), 2);
-  EXPECT_NE(WaitForSingleObject(g_s_processData[0].m_events[BDS_EVENT_SESSION], 0), WAIT_OBJECT_0);
+  EXPECT_NE(WaitForSingleObject(BDS_GetProcessData(0)->m_setup.m_events[BDS_EVENT_SESSION], 0),
+            WAIT_OBJECT_0);
   std::lock_guard<std::mutex> l_lock(g_s_live.m_mutex);
   EXPECT_EQ(g_s_live.m_stateByte, 2);
 }
@@ -195,12 +198,12 @@ TEST_F(Extraction, LiveActionStopsTheDetection) {
 TEST_F(Extraction, FailedDetectionFrameIsNotShown) {
   open(SI_SLAP);
   halcore_test::oriscaControl()->m_detectResult = -32001;
-  g_s_deviceSessions[0].m_liveCallback = recordLive;
+  BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
   BDS_SetAcquisitionMode(0, AM_DETECTION);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 3));
   EXPECT_EQ(liveCalls(), 0);
-  EXPECT_EQ(g_s_processData[0].m_detectionSession, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_detectionSession, 0);
 }
 
 TEST_F(Extraction, DirectImageIsProducedOnce) {
@@ -210,10 +213,10 @@ TEST_F(Extraction, DirectImageIsProducedOnce) {
   ASSERT_TRUE(waitSession(BDS_EVENT_SESSION));
   EXPECT_EQ(statistic(BDS_STAT_FRAMES_DIRECT), 1u);  // later frames wait for the getter
   EXPECT_EQ(g_i_directImageReady, 1);
-  const BDS_Image& l_final = g_s_processData[0].m_finalImage;
+  const BDS_Image& l_final = BDS_GetProcessData(0)->m_output.m_finalImage;
   EXPECT_EQ(l_final.m_processingFlags, BDS_PF_DIRECT | BDS_PF_NORMALIZED);
   EXPECT_EQ(l_final.m_imageData[0], 0x77);
-  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, 0);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_pendingError, 0);
 }
 
 // A direct image whose normalisation failed is reported, not delivered as a success.
@@ -223,25 +226,26 @@ TEST_F(Extraction, FailedNormalisationOfADirectImageIsAnError) {
   BDS_SetAcquisitionMode(0, AM_DIRECT);
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 1));
   ASSERT_TRUE(waitSession(BDS_EVENT_SESSION));
-  EXPECT_EQ(g_s_processData[0].m_finalImage.m_processingFlags, 0u);
-  EXPECT_EQ(BDS_TakePendingError(&g_s_deviceSessions[0]), IE_ICS_ERROR_NORMALIZE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_finalImage.m_processingFlags, 0u);
+  EXPECT_EQ(BDS_TakePendingError(BDS_GetDeviceSession(0)), IE_ICS_ERROR_NORMALIZE);
 }
 
 TEST_F(Extraction, RolledFingerImageComesAtThe201stFrame) {
   open(SI_SLAP);
-  g_s_deviceSessions[0].m_liveCallback = recordLive;
+  BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
   BDS_SetAcquisitionMode(0, AM_ROLLED_FINGER);
-  g_s_processData[0].m_rolledSession = 0;
-  g_s_processData[0].m_rolledFrames = 0;
+  BDS_GetProcessData(0)->m_output.m_rolledSession = 0;
+  BDS_GetProcessData(0)->m_output.m_rolledFrames = 0;
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 200));
-  EXPECT_NE(WaitForSingleObject(g_s_processData[0].m_events[BDS_EVENT_SESSION], 0), WAIT_OBJECT_0);
+  EXPECT_NE(WaitForSingleObject(BDS_GetProcessData(0)->m_setup.m_events[BDS_EVENT_SESSION], 0),
+            WAIT_OBJECT_0);
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 3));
   ASSERT_TRUE(waitSession(BDS_EVENT_SESSION));
   EXPECT_EQ(liveCalls(), 201);
-  EXPECT_EQ(g_s_processData[0].m_rolledSession, -1);
-  EXPECT_EQ(g_s_processData[0].m_finalImage.m_processingFlags & 0x14, 0x14u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_rolledSession, -1);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_finalImage.m_processingFlags & 0x14, 0x14u);
   // Nothing computes the rolled image: it is a blank page, not uninitialised memory.
-  const BDS_Image& l_final = g_s_processData[0].m_finalImage;
+  const BDS_Image& l_final = BDS_GetProcessData(0)->m_output.m_finalImage;
   ASSERT_NE(l_final.m_imageData, nullptr);
   const size_t l_size = static_cast<size_t>(l_final.m_width) * l_final.m_height;
   ASSERT_GT(l_size, 0u);
@@ -250,7 +254,7 @@ TEST_F(Extraction, RolledFingerImageComesAtThe201stFrame) {
 
 TEST_F(Extraction, ModeChangeWaitsForTheFrameInHand) {
   open(SI_SLAP);
-  g_s_deviceSessions[0].m_liveCallback = recordLive;
+  BDS_GetDeviceSession(0)->m_liveCallback = recordLive;
   for (int i = 0; i < 20; i++) {
     fake_cablet::pushStream(
         fake_cablet::rawFrameChunks(g_u_rawWidth, g_u_rawHeight, 1000 + i, 1, 9, i == 0)[0]);

@@ -9,13 +9,16 @@
 
 #include "BDS_Image.h"
 #include "tessel.h"
+#include "tessel_hold.h"
 
 #define FIFO_SLOTS 5
 // m_fifoOverrunPolicy 1: a full ring replaces its newest frame; any other value: drops its oldest.
 #define FIFO_POLICY_REPLACE_NEWEST 1
 
 struct BDS_FifoData {
-  HANDLE m_fifoMutex;
+  // "FifoMutex", the innermost lock of a device: taken under "DeviceMutex" by the extraction
+  // and the mode change, alone by the reception thread; nothing is waited for under it.
+  tessel::Mutex m_fifoMutex;
   HANDLE m_fifoEvent;  // "FifoEvent", manual reset: set while the ring holds a frame
   uint8_t m_fifoWrite;
   uint8_t m_fifoRead;

@@ -1,17 +1,15 @@
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "fifo_lock.h"
+#include "fifo_slots.h"
 
 namespace {
 void closeHandles(BDS_FifoData* io_fifo) {
-  if (io_fifo->m_fifoMutex) closeWindowsHandle(&io_fifo->m_fifoMutex);
+  io_fifo->m_fifoMutex.close();
   if (io_fifo->m_fifoEvent) closeWindowsHandle(&io_fifo->m_fifoEvent);
-  io_fifo->m_fifoMutex = nullptr;
   io_fifo->m_fifoEvent = nullptr;
 }
 
-// Under the ring's mutex.
-void releaseFrames(BDS_FifoData* io_fifo) {
+void releaseFrames(BDS_FifoData* io_fifo) TESSEL_REQUIRES(io_fifo->m_fifoMutex) {
   while (io_fifo->m_fifoCount.load() > 0) {
     BDS_Image& l_slot = io_fifo->m_fifoSlots[io_fifo->m_fifoRead];
     io_fifo->m_fifoPurged.fetch_add(1);
@@ -38,7 +36,7 @@ int BDS_fifoInitialize(BDS_FifoData* io_fifo) {
   io_fifo->m_fifoOverruns.store(0);
   io_fifo->m_fifoPurged.store(0);
   for (BDS_Image& l_slot : io_fifo->m_fifoSlots) l_slot = BDS_Image{};
-  io_fifo->m_fifoMutex = CreateMutexWin(0, "FifoMutex");
+  io_fifo->m_fifoMutex.open("FifoMutex");
   io_fifo->m_fifoEvent = nullptr;
   createWindowsEvent(&io_fifo->m_fifoEvent, 0, 1, "FifoEvent");
   if (!io_fifo->m_fifoMutex || !io_fifo->m_fifoEvent) {
@@ -52,19 +50,20 @@ int BDS_fifoInitialize(BDS_FifoData* io_fifo) {
 }
 
 int BDS_fifoPurge(BDS_FifoData* io_fifo) {
-  if (!io_fifo || !io_fifo->m_fifoOpen.load() || !BDS_fifoLock(io_fifo)) return 0;
-  releaseFrames(io_fifo);
-  BDS_fifoUnlock(io_fifo);
+  if (!io_fifo || !io_fifo->m_fifoOpen.load()) return 0;
+  tessel::Hold l_hold(io_fifo->m_fifoMutex);
+  if (l_hold.taken()) releaseFrames(io_fifo);
   return 0;
 }
 
 int BDS_fifoTerminate(BDS_FifoData* io_fifo) {
   if (!io_fifo || !io_fifo->m_fifoOpen.load()) return 0;
   // Closed under the lock: an insert that got the lock after us sees the ring closed.
-  const bool l_locked = BDS_fifoLock(io_fifo);
-  releaseFrames(io_fifo);
-  io_fifo->m_fifoOpen.store(false);
-  if (l_locked) BDS_fifoUnlock(io_fifo);
+  {
+    tessel::Hold l_hold(io_fifo->m_fifoMutex);
+    releaseFrames(io_fifo);
+    io_fifo->m_fifoOpen.store(false);
+  }
   closeHandles(io_fifo);
   return 0;
 }

@@ -1,10 +1,10 @@
 #include "BDS_ImageCounters.h"
 #include "BDS_Log.h"
-#include "fifo_lock.h"
+#include "fifo_slots.h"
 
 namespace {
 // A full ring makes room for one frame by the overrun policy.
-void makeRoom(BDS_FifoData* io_fifo) {
+void makeRoom(BDS_FifoData* io_fifo) TESSEL_REQUIRES(io_fifo->m_fifoMutex) {
   io_fifo->m_fifoOverruns.fetch_add(1);
   const int l_overruns = (int)io_fifo->m_fifoOverruns.load();
   BDS_LOG(1, "Fifo overrun during insertion (Count = %d)\n",
@@ -26,6 +26,13 @@ void makeRoom(BDS_FifoData* io_fifo) {
   }
   io_fifo->m_fifoCount.fetch_sub(1);
 }
+
+// A frame for a ring that is closed is released, not stored where nobody will free it.
+int BDS_DropFrame(unsigned char* i_pixels, uint32_t i_frameNumber) {
+  BDS_LOG(1, "Fifo error: fifo is closed, image %i dropped.\n", (int)i_frameNumber);
+  BDS_imageRelease(i_pixels);
+  return 1;
+}
 }  // namespace
 
 int BDS_fifoInsert(BDS_FifoData* io_fifo, unsigned char* i_pixels, uint32_t i_width,
@@ -36,12 +43,11 @@ int BDS_fifoInsert(BDS_FifoData* io_fifo, unsigned char* i_pixels, uint32_t i_wi
   l_frame.m_imageNumber = i_frameNumber;
   l_frame.m_imageData = i_pixels;
   // Open is checked again under the lock: a terminate may have run while we waited.
-  const bool l_locked = io_fifo && io_fifo->m_fifoOpen.load() && BDS_fifoLock(io_fifo);
-  if (!l_locked || !io_fifo->m_fifoOpen.load()) {
-    if (l_locked) BDS_fifoUnlock(io_fifo);
-    BDS_LOG(1, "Fifo error: fifo is closed, image %i dropped.\n", (int)i_frameNumber);
-    BDS_imageRelease(i_pixels);
-    return 1;
+  if (!io_fifo || !io_fifo->m_fifoOpen.load()) return BDS_DropFrame(i_pixels, i_frameNumber);
+  tessel::Hold l_hold(io_fifo->m_fifoMutex);
+  if (!l_hold.taken() || !io_fifo->m_fifoOpen.load()) {
+    l_hold.release();
+    return BDS_DropFrame(i_pixels, i_frameNumber);
   }
   if (io_fifo->m_fifoCount.load() >= FIFO_SLOTS) makeRoom(io_fifo);
   io_fifo->m_fifoSlots[io_fifo->m_fifoWrite] = l_frame;
@@ -49,12 +55,13 @@ int BDS_fifoInsert(BDS_FifoData* io_fifo, unsigned char* i_pixels, uint32_t i_wi
   io_fifo->m_fifoCount.fetch_add(1);
   BDS_LOG(1, "Added in fifo, contains %d images.\n", (int)io_fifo->m_fifoCount.load());
   SetEvent(io_fifo->m_fifoEvent);
-  BDS_fifoUnlock(io_fifo);
   return 0;
 }
 
 int BDS_fifoExtract(BDS_FifoData* io_fifo, BDS_Image* o_image) {
-  if (!io_fifo || !o_image || !io_fifo->m_fifoOpen.load() || !BDS_fifoLock(io_fifo)) return 1;
+  if (!io_fifo || !o_image || !io_fifo->m_fifoOpen.load()) return 1;
+  tessel::Hold l_hold(io_fifo->m_fifoMutex);
+  if (!l_hold.taken()) return 1;
   int l_rc = 0;
   if (!io_fifo->m_fifoOpen.load()) {
     l_rc = 1;
@@ -70,6 +77,5 @@ int BDS_fifoExtract(BDS_FifoData* io_fifo, BDS_Image* o_image) {
   }
   if (io_fifo->m_fifoCount.load() == 0) ResetEvent(io_fifo->m_fifoEvent);
   BDS_LOG(1, "Fifo extract done, now has %d images.\n", (int)io_fifo->m_fifoCount.load());
-  BDS_fifoUnlock(io_fifo);
   return l_rc;
 }

@@ -117,7 +117,7 @@ TEST_F(Fifo, PurgeOfAFullRing) {
 TEST_F(Fifo, ClosedRingTakesNoFrame) {
   insert(1);
   EXPECT_EQ(0, BDS_fifoTerminate(&m_fifo));
-  EXPECT_EQ(nullptr, m_fifo.m_fifoMutex);
+  EXPECT_EQ(nullptr, m_fifo.m_fifoMutex.handle());
   EXPECT_EQ(nullptr, m_fifo.m_fifoEvent);
   // A late frame is released, not stored where nobody will free it.
   EXPECT_EQ(1, insert(2));

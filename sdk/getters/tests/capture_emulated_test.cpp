@@ -103,8 +103,8 @@ class EmulatedCapture : public dravik_test::EmulatedScannerTest {
     }
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, nullptr), RC_OK);
     ASSERT_EQ(BDS_DefineLiveProcess(m_handle, recordLive), RC_OK);
-    m_outputWidth = g_s_processData[0].m_outputArea[0][2];
-    m_outputHeight = g_s_processData[0].m_outputArea[0][3];
+    m_outputWidth = BDS_GetProcessData(0)->m_setup.m_outputArea[0][2];
+    m_outputHeight = BDS_GetProcessData(0)->m_setup.m_outputArea[0][3];
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(m_handle);

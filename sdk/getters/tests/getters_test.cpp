@@ -76,7 +76,7 @@ class Getters : public testing::Test {
     Capture l_capture;
     std::future<int> l_done = std::async(std::launch::async, [&] { return i_getter(l_capture); });
     EXPECT_TRUE(dravik_test::eventually([&] {
-      return g_s_processData[0].m_acquisitionMode == i_mode ||
+      return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == i_mode ||
              l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));
     for (int i = 0; i < i_frames; i++) {
@@ -106,9 +106,9 @@ TEST_F(Getters, DirectImageIsNormalisedSealedAndCounted) {
   EXPECT_EQ(l_capture.m_image.m_processingFlags, BDS_PF_DIRECT | BDS_PF_NORMALIZED);
   EXPECT_EQ(l_capture.m_image.m_imageData[0], 0x77);
   EXPECT_EQ(BDS_VerifyImage(&l_capture.m_image), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DIRECT], 1u);
-  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
-  EXPECT_EQ(g_s_processData[0].m_finalImage.m_imageData, nullptr);  // the caller's now
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_DIRECT], 1u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_finalImage.m_imageData, nullptr);  // the caller's now
   EXPECT_EQ(BDS_FreeMemoryOfImage(&l_capture.m_image), RC_OK);
   EXPECT_EQ(l_capture.m_image.m_imageData, nullptr);
   EXPECT_EQ(BDS_FreeMemoryOfImage(&l_capture.m_image), RC_OK);  // nothing left to release
@@ -165,7 +165,7 @@ TEST_F(Getters, RefusalsBeforeTheCapture) {
   };
   for (const auto& l_case : l_cases) {
     EXPECT_EQ(l_case.m_call(), l_case.m_result) << l_case.m_name;
-    EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE) << l_case.m_name;
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE) << l_case.m_name;
     EXPECT_EQ(l_image.m_imageData, nullptr) << l_case.m_name;
   }
   g_i_reservedServices = 1;
@@ -173,9 +173,9 @@ TEST_F(Getters, RefusalsBeforeTheCapture) {
   EXPECT_EQ(BDS_GetDirectFilteredImage(BDS_MAX_DEVICES, 10, &l_image), RC_INVALID_DEVICE_HANDLE);
   EXPECT_FALSE(BDS_IsFingerFilteringActivated(-1));
   EXPECT_FALSE(BDS_IsFingerFilteringActivated(BDS_MAX_DEVICES));
-  g_s_processData[0].m_fingerFiltering = 1;
+  BDS_GetProcessData(0)->m_settings.m_fingerFiltering = 1;
   EXPECT_TRUE(BDS_IsFingerFilteringActivated(0));
-  g_s_processData[0].m_fingerFiltering = 0;
+  BDS_GetProcessData(0)->m_settings.m_fingerFiltering = 0;
 }
 
 TEST_F(Getters, ScannerNotManufacturedGivesOnlyDirectImages) {
@@ -225,10 +225,10 @@ TEST_F(Getters, FailedCapturesHandOverNoImage) {
     EXPECT_EQ(BDS_GetRolledFingerImage(0, l_case.m_timeoutMs ? 50 : 0, &l_image, &l_info),
               RC_END_ON_TIMEOUT)
         << l_case.m_name;
-    EXPECT_EQ(g_s_processData[0].m_deviceMode, 1) << l_case.m_name;
-    EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE) << l_case.m_name;
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_deviceMode, 1) << l_case.m_name;
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE) << l_case.m_name;
     for (int l_counter : {BDS_STAT_IMAGES_DIRECT, BDS_STAT_IMAGES_DETECTED, BDS_STAT_IMAGES_ROLLED})
-      EXPECT_EQ(g_s_processData[0].m_statistics[l_counter], 0u) << l_case.m_name;
+      EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[l_counter], 0u) << l_case.m_name;
     fake_cablet::scanner().m_pluggedStatus = 1;
     BDS_CloseBiometricDevice(0);
   }
@@ -241,7 +241,7 @@ TEST_F(Getters, DirectImageThatFailedItsNormalisationIsNotDelivered) {
   EXPECT_EQ(l_capture.m_result, IE_ICS_ERROR_NORMALIZE);
   ASSERT_NE(l_capture.m_image.m_imageData, nullptr);
   EXPECT_TRUE(allWhite(l_capture.m_image));
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DIRECT], 0u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_DIRECT], 0u);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
@@ -252,29 +252,29 @@ TEST_F(Getters, StopByTheBrokenDeviceCloseGivesBrokenDevice) {
     std::thread l_breaker([=] {
       // The stop comes while the getter waits for its image.
       dravik_test::eventually([=] {
-        return g_s_processData[0].m_acquisitionMode != AM_LIVE &&
+        return BDS_GetProcessData(0)->m_settings.m_acquisitionMode != AM_LIVE &&
                dravik_test::threadAsleep(l_getterThread);
       });
-      g_s_deviceSessions[0].m_pendingError = IE_USB_READ_TIMEOUT;
-      SetEvent(g_s_processData[0].m_events[BDS_EVENT_STOP_CAPTURE]);
+      BDS_GetDeviceSession(0)->m_pendingError = IE_USB_READ_TIMEOUT;
+      SetEvent(BDS_GetProcessData(0)->m_setup.m_events[BDS_EVENT_STOP_CAPTURE]);
     });
     BDS_Image l_image = {};
     BDS_PresenceDetectionResult l_presence;
     int l_fingers = 0;
     if (l_getter == 0) {
       EXPECT_EQ(BDS_GetDirectImage(0, 5000, &l_image), RC_BROKEN_DEVICE);
-      EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+      EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
     } else {
       ASSERT_EQ(BDS_SetParametersForDetectionMode(0, 1, 4), RC_OK);
       EXPECT_EQ(BDS_GetDetectedImage(0, 5000, &l_image, &l_presence, &l_fingers), RC_BROKEN_DEVICE);
       // Left as it is for the broken-device close.
-      EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_DETECTION);
+      EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_DETECTION);
       EXPECT_EQ(orisca()->m_closeDetection, 0);
       BDS_SetAcquisitionMode(0, AM_LIVE);
     }
     l_breaker.join();
     EXPECT_EQ(l_image.m_imageData, nullptr);
-    g_s_deviceSessions[0].m_pendingError = 0;
+    BDS_GetDeviceSession(0)->m_pendingError = 0;
   }
 }
 
@@ -296,8 +296,8 @@ TEST_F(Getters, DetectedImageCompletesWhenOriscaReportsCaptured) {
             BDS_PF_DETECTED | BDS_PF_NORMALIZED);
   EXPECT_EQ(l_capture.m_image.m_imageData[0], 0x77);  // written by Orisca's close
   EXPECT_EQ(BDS_VerifyImage(&l_capture.m_image), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DETECTED], 1u);
-  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_DETECTED], 1u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
@@ -310,8 +310,8 @@ TEST_F(Getters, DetectedImageThatOriscaCouldNotWriteIsNotDelivered) {
   EXPECT_EQ(l_capture.m_result, RC_PRESENCE_DETECTION_PROBLEM);
   ASSERT_NE(l_capture.m_image.m_imageData, nullptr);
   EXPECT_TRUE(allWhite(l_capture.m_image));
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DETECTED], 0u);
-  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_DETECTED], 0u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
@@ -326,8 +326,8 @@ TEST_F(Getters, LiveCallbackStopsTheDetection) {
   // The image of the stopped detection is delivered sealed.
   ASSERT_NE(l_capture.m_image.m_imageData, nullptr);
   EXPECT_EQ(BDS_VerifyImage(&l_capture.m_image), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_DETECTED], 1u);
-  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_DETECTED], 1u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
@@ -341,10 +341,10 @@ TEST_F(Getters, RolledFingerImageAfterItsFramesThenBackToTheSlapArea) {
   EXPECT_EQ(l_capture.m_image.m_processingFlags & BDS_PF_ROLLED, BDS_PF_ROLLED);
   EXPECT_EQ(BDS_VerifyImage(&l_capture.m_image), RC_OK);
   EXPECT_EQ(orisca()->m_openMode, l_opens + 2);  // area 2, then area 1 again
-  EXPECT_EQ(g_s_processData[0].m_deviceMode, 1);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_IMAGES_ROLLED], 1u);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_ROLLED_FRAMES], 201u);
-  EXPECT_EQ(g_s_processData[0].m_statistics[BDS_STAT_SIGNATURE_FRAMES], 0u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_deviceMode, 1);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_IMAGES_ROLLED], 1u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_ROLLED_FRAMES], 201u);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_statistics[BDS_STAT_SIGNATURE_FRAMES], 0u);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
 
@@ -354,15 +354,15 @@ TEST_F(Getters, RolledFingerImageAfterItsFramesThenBackToTheSlapArea) {
 std::atomic<bool> g_b_signatureCompletes{false};
 
 int holdCompletingFrame(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) {
-  BDS_ProcessData& l_data = g_s_processData[0];
-  const int l_mode = l_data.m_acquisitionMode;
+  BDS_ProcessData& l_data = *BDS_GetProcessData(0);
+  const int l_mode = l_data.m_settings.m_acquisitionMode;
   bool l_completing = false;
   if (l_mode == AM_SIGNATURE && g_b_signatureCompletes) {
-    l_data.m_signatureInfo = 1;
+    l_data.m_output.m_signatureInfo = 1;
     l_completing = true;
   }
-  if (l_mode == AM_ROLLED_FINGER && l_data.m_rolledFrames > 200) l_completing = true;
-  if (l_completing) dravik_test::eventually([&] { return l_data.m_acquisitionMode == AM_LIVE; }, 10000);
+  if (l_mode == AM_ROLLED_FINGER && l_data.m_output.m_rolledFrames > 200) l_completing = true;
+  if (l_completing) dravik_test::eventually([&] { return l_data.m_settings.m_acquisitionMode == AM_LIVE; }, 10000);
   return 0;
 }
 
@@ -388,7 +388,7 @@ TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
       SCOPED_TRACE(std::string(l_kind.m_name) + " round " + std::to_string(l_round));
       Capture l_capture;
       std::future<int> l_done = std::async(std::launch::async, [&] { return l_kind.m_getter(l_capture); });
-      ASSERT_TRUE(dravik_test::eventually([&] { return g_s_processData[0].m_acquisitionMode == l_kind.m_mode; }));
+      ASSERT_TRUE(dravik_test::eventually([&] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == l_kind.m_mode; }));
       // Up to the completing frame, unless the getter gave up before.
       for (int i = 0; i < l_kind.m_frames; i++)
         if (l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
@@ -401,7 +401,7 @@ TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
       // The held frame is let go once the getter is back in live mode; when the next frame is
       // taken its processing is over, and it made no image that the next capture would find.
       ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 1));
-      EXPECT_EQ(g_s_processData[0].m_finalImage.m_imageData, nullptr);
+      EXPECT_EQ(BDS_GetProcessData(0)->m_output.m_finalImage.m_imageData, nullptr);
     }
   }
   g_b_signatureCompletes = false;
@@ -428,7 +428,7 @@ TEST_F(Getters, TimeOutCountsFromTheCall) {
   l_answer = true;
   EXPECT_EQ(l_done.wait_for(std::chrono::milliseconds(l_timeoutMs / 2)), std::future_status::ready);
   EXPECT_EQ(l_done.get(), RC_END_ON_TIMEOUT);
-  EXPECT_EQ(g_s_processData[0].m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_acquisitionMode, AM_LIVE);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
   fake_cablet::setResponder(nullptr);
 }
@@ -436,22 +436,22 @@ TEST_F(Getters, TimeOutCountsFromTheCall) {
 TEST_F(Getters, CallbackDefinitions) {
   open(SI_SLAP);
   EXPECT_EQ(BDS_DefineLiveProcess(0, stopLive), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), stopLive);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), stopLive);
   EXPECT_EQ(BDS_DefineLiveProcess(0, nullptr), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), BDS_callbackDefault);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), BDS_callbackDefault);
   // The unplugged callback is stored even with an error pending, which stays for later.
-  g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_20;
+  BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_20;
   auto l_event = [](int, void*) { return 0; };
   EXPECT_EQ(BDS_DefineDeviceUnpluggedProcess(0, l_event), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_unpluggedCallback.load(), +l_event);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_unpluggedCallback.load(), +l_event);
   EXPECT_EQ(BDS_DefineLiveProcess(0, stopLive), IE_MEMORY_ERROR_20);
   EXPECT_EQ(BDS_DefineDeviceUnpluggedProcess(0, nullptr), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_unpluggedCallback.load(), nullptr);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_unpluggedCallback.load(), nullptr);
   BDS_CloseBiometricDevice(0);
   // The plug callbacks need no open device, and go to device 0 whatever the handle.
   EXPECT_EQ(BDS_DefineDeviceNotificationProcess(5, l_event, nullptr), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_removalCallback.load(), +l_event);
-  EXPECT_EQ(g_s_deviceSessions[0].m_arrivalCallback.load(), nullptr);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_removalCallback.load(), +l_event);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_arrivalCallback.load(), nullptr);
   BDS_DefineDeviceNotificationProcess(0, nullptr, nullptr);
 }
 }  // namespace

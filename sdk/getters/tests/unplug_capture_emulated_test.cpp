@@ -70,7 +70,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   halcore_test::DetectedCapture l_capture;
   ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
   BDS_Image& l_image = l_capture.m_image;
-  std::atomic<uint32_t>& l_extracted = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  std::atomic<uint32_t>& l_extracted = BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
   const uint32_t l_before = l_extracted;
   m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
@@ -92,7 +92,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   // The application closes the device it was told is gone (the broken-device close may
   // already have done it, or be doing it).
   BDS_CloseBiometricDevice(m_handle);
-  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; },
+  EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; },
                                     g_i_callbackBoundMs));
   ASSERT_TRUE(dravik_test::eventually(removalCame, g_i_callbackBoundMs));
   // The unplugged-device callback comes only when the stream broke before the close; time for

@@ -1,28 +1,7 @@
-// What an open has set up on a device, so that a close or a failed open undoes exactly that.
+// The open and close of a device: the open marker and the undoing of the recorded open steps.
 #pragma once
 
-#include <pthread.h>
-
-// Transient m_state while one close owns the device; no other service reaches it then.
-#define BD_CLOSING 3
-
-enum BDS_OpenStep {
-  BDS_STEP_TRANSPORT = 0x01,
-  BDS_STEP_PROCESS_DATA = 0x02,
-  BDS_STEP_PARSER = 0x04,
-  BDS_STEP_LIVE_BUFFER = 0x08,
-  BDS_STEP_ORISCA_SESSION = 0x10,
-  BDS_STEP_ORISCA_MODE = 0x20,
-  BDS_STEP_EXTRACTION = 0x40,
-  BDS_STEP_ADMIN_TRANSPORT = 0x80
-};
-
-struct BDS_OpenRecord {
-  int m_steps;
-  pthread_t m_extractionThread;
-};
-
-extern BDS_OpenRecord g_s_openRecords[8];
+#include "BDS_OpenSteps.h"
 
 // The open marker "Dravik100_OpenMutex": one holder per machine, taken once per open.
 int ObtainOpenMutex(void);

@@ -88,7 +88,7 @@ inline bool feedFrames(uint16_t i_width, uint16_t i_height, int i_count, uint8_t
       i_width, i_height, s_number, i_count, i_grey, !streamSynced());
   streamSynced() = true;
   s_number += static_cast<uint32_t>(i_count);
-  std::atomic<uint32_t>& l_extracted = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  std::atomic<uint32_t>& l_extracted = BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
   for (const std::vector<uint8_t>& l_chunk : l_chunks) {
     uint32_t l_before = l_extracted;
     fake_cablet::pushStream(l_chunk);
@@ -148,6 +148,6 @@ inline bool startDetectedCapture(int i_handle, int i_timeoutMs, DetectedCapture*
     return BDS_GetDetectedImage(i_handle, i_timeoutMs, &io_capture->m_image,
                                 &io_capture->m_result, &io_capture->m_fingers);
   });
-  return dravik_test::eventually([] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; });
+  return dravik_test::eventually([] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == AM_DETECTION; });
 }
 }  // namespace halcore_test

@@ -27,23 +27,24 @@ class OpenDevice : public testing::Test {
 };
 
 TEST_F(OpenDevice, ProcessDataStartsFromItsDefaults) {
-  const BDS_ProcessData& l_data = g_s_processData[0];
-  EXPECT_EQ(l_data.m_acquisitionMode, AM_LIVE);
-  EXPECT_EQ(l_data.m_liveSamplingMode, 4);
-  EXPECT_EQ(l_data.m_directSamplingMode, 1);
-  EXPECT_EQ(l_data.m_detectionMode, 0);
-  EXPECT_EQ(l_data.m_numberOfFingers, 1);
-  EXPECT_EQ(l_data.m_acquisitionDirection, 2);
-  EXPECT_EQ(l_data.m_slippage, 0);
-  EXPECT_EQ(l_data.m_backgroundCancellation, 1);
-  EXPECT_EQ(l_data.m_flareCancellation, 1);
-  EXPECT_EQ(l_data.m_acquisitionAreaType, 1);
-  EXPECT_EQ(l_data.m_uniformityOutputType, 2);
-  EXPECT_EQ(l_data.m_detectionSession, -1);
-  EXPECT_EQ(l_data.m_rolledSession, -1);
-  EXPECT_EQ(l_data.m_signatureSession, -1);
-  EXPECT_EQ(l_data.m_expectedFrameSize, 32 * 24);
-  EXPECT_EQ(l_data.m_calibrationParameters.m_size, BDS_CALIBRATION_BUFFER_SIZE);  // layout 0
+  const BDS_ProcessData& l_data = *BDS_GetProcessData(0);
+  EXPECT_EQ(l_data.m_settings.m_acquisitionMode, AM_LIVE);
+  EXPECT_EQ(l_data.m_settings.m_liveSamplingMode, 4);
+  EXPECT_EQ(l_data.m_settings.m_directSamplingMode, 1);
+  EXPECT_EQ(l_data.m_settings.m_detectionMode, 0);
+  EXPECT_EQ(l_data.m_settings.m_numberOfFingers, 1);
+  EXPECT_EQ(l_data.m_settings.m_acquisitionDirection, 2);
+  EXPECT_EQ(l_data.m_settings.m_slippage, 0);
+  EXPECT_EQ(l_data.m_settings.m_backgroundCancellation, 1);
+  EXPECT_EQ(l_data.m_settings.m_flareCancellation, 1);
+  EXPECT_EQ(l_data.m_settings.m_acquisitionAreaType, 1);
+  EXPECT_EQ(l_data.m_settings.m_uniformityOutputType, 2);
+  EXPECT_EQ(l_data.m_output.m_detectionSession, -1);
+  EXPECT_EQ(l_data.m_output.m_rolledSession, -1);
+  EXPECT_EQ(l_data.m_output.m_signatureSession, -1);
+  EXPECT_EQ(l_data.m_settings.m_expectedFrameSize, 32 * 24);
+  EXPECT_EQ(l_data.m_setup.m_calibrationParameters.m_size,
+            BDS_CALIBRATION_BUFFER_SIZE);  // layout 0
 }
 
 TEST_F(OpenDevice, DeviceModeSelectsItsRawArea) {
@@ -62,7 +63,8 @@ TEST_F(OpenDevice, DeviceModeSelectsItsRawArea) {
   for (const auto& l_case : l_cases) {
     fake_cablet::clearCalls();
     EXPECT_EQ(BDS_SetDeviceMode(0, l_case.m_mode), l_case.m_result) << l_case.m_mode;
-    EXPECT_EQ(g_s_processData[0].m_expectedFrameSize, l_case.m_expectedFrameSize) << l_case.m_mode;
+    EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_expectedFrameSize, l_case.m_expectedFrameSize)
+        << l_case.m_mode;
     EXPECT_EQ(calls().size(), l_case.m_sent ? 1u : 0u) << l_case.m_mode;
   }
 }
@@ -88,13 +90,13 @@ TEST_F(OpenDevice, MiscParametersAreAManufacturingService) {
   EXPECT_EQ(BDS_SetMiscParameters(0, &l_values[3], 1), RC_INVALID_PROCESS_STATE);
   EXPECT_EQ(BDS_SetMiscParameters(0, &l_values[1], 2), RC_INVALID_PROCESS_STATE);
   EXPECT_EQ(BDS_SetMiscParameters(0, nullptr, 1), RC_INVALID_PROCESS_STATE);
-  EXPECT_EQ(g_s_processData[0].m_uniformityOutputType, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_uniformityOutputType, 2);
   EXPECT_EQ(BDS_SetMiscParameters(0, &l_values[0], 1), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_uniformityOutputType, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_uniformityOutputType, 0);
 }
 
 TEST_F(OpenDevice, PendingErrorsAreReportedOnceExceptReadTimeOut) {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[0];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(0);
   l_session.m_pendingError = IE_MEMORY_ERROR_22;
   EXPECT_EQ(BDS_TakePendingError(&l_session), IE_MEMORY_ERROR_22);
   EXPECT_EQ(g_i_status, IE_MEMORY_ERROR_22);

@@ -26,14 +26,14 @@ class EmulatedScanner : public dravik_test::EmulatedScannerTest {
   void cycle() {
     int l_handle = -1;
     ASSERT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, &g_i_liveFrames), RC_OK);
-    EXPECT_EQ(g_s_processData[0].m_standBy, 1);
-    g_s_deviceSessions[0].m_liveCallback = countLive;
+    EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1);
+    BDS_GetDeviceSession(0)->m_liveCallback = countLive;
     int l_before = g_i_liveFrames;
     ASSERT_EQ(BDS_StartAcq(l_handle), RC_OK);
     EXPECT_TRUE(dravik_test::eventually([&] { return g_i_liveFrames >= l_before + 2; }, 5000));
     EXPECT_EQ(BDS_StopAcq(l_handle), RC_OK);
     EXPECT_EQ(BDS_CloseDeviceStandBy(l_handle), RC_OK);
-    EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+    EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
     EXPECT_TRUE(halcore_test::imageBuffersBalanced());
   }
 };

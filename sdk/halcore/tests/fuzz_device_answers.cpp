@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
     BDS_GetDeviceInformations(l_handle, &l_informations);
     BDS_CloseBiometricDevice(l_handle);
   }
-  if (g_s_deviceSessions[0].m_state != BD_CLOSED || !halcore_test::imageBuffersBalanced()) abort();
+  if (BDS_GetDeviceSession(0)->m_state != BD_CLOSED || !halcore_test::imageBuffersBalanced()) abort();
   fake_cablet::reset(fake_cablet::Scanner());
   return 0;
 }

@@ -30,7 +30,7 @@ void failAllocation(size_t i_size) {
 
 void pendingErrorAtStart(int i_error) {
   fake_cablet::setResponder([i_error](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
-    if (i_frame[0] == 0x30) g_s_deviceSessions[0].m_pendingError = i_error;
+    if (i_frame[0] == 0x30) BDS_GetDeviceSession(0)->m_pendingError = i_error;
     return fake_cablet::modelAnswer(i_frame, o_answer);
   });
 }
@@ -57,8 +57,8 @@ TEST_P(OpenFailure, LeavesNothingBehind) {
   EXPECT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), GetParam().m_expected);
   BDS_imageSetAllocatorHook(nullptr);
 
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
-  EXPECT_EQ(g_s_openRecords[0].m_steps, 0);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetOpenRecord(0)->m_steps, 0);
   EXPECT_FALSE(fake_cablet::receptionRunning());
   EXPECT_EQ(halcore_test::oriscaControl()->m_open27, halcore_test::oriscaControl()->m_close27);
   EXPECT_EQ(halcore_test::oriscaControl()->m_openMode, halcore_test::oriscaControl()->m_closeMode);
@@ -136,7 +136,7 @@ TEST_F(OpenChecks, SecondOpenIsRefusedAndLeavesTheDeviceAlone) {
   EXPECT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_DEVICE_ALREADY_OPEN);
   EXPECT_EQ(BDS_OpenAdministrationDevice(0, &l_handle), RC_DEVICE_ALREADY_OPEN);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);
   int l_count = 0;
   EXPECT_EQ(BDS_QuantityOfBiometricDevices(&l_count), RC_OK);
   EXPECT_EQ(l_count, 1);
@@ -161,7 +161,7 @@ TEST_F(OpenChecks, ConcurrentClosesRunOnce) {
     EXPECT_EQ(l_succeeded, 1);
     std::vector<std::string> l_calls = calls();
     EXPECT_EQ(std::count(l_calls.begin(), l_calls.end(), "close 0"), 1);
-    EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+    EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(OpenChecks, OversizedCalibrationBlockIsNotRead) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
   for (const std::string& l_call : calls()) EXPECT_EQ(l_call.find("ilv 10 04 05"), std::string::npos);
-  EXPECT_EQ(g_s_processData[0].m_calibrationParameters.m_size, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_calibrationParameters.m_size, 0);
 }
 
 TEST_F(OpenChecks, PatternImageLayout) {
@@ -183,14 +183,14 @@ TEST_F(OpenChecks, PatternImageLayout) {
   fake_cablet::scanner().m_containers[3] = l_container;
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_calibrationParameters.m_size, 60);
-  const BDS_Image* l_pattern = g_s_processData[0].m_patternImage;
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_calibrationParameters.m_size, 60);
+  const BDS_Image* l_pattern = BDS_GetProcessData(0)->m_setup.m_patternImage;
   ASSERT_NE(l_pattern, nullptr);
   EXPECT_EQ(l_pattern->m_width, 32u);
   EXPECT_EQ(l_pattern->m_height, 24u);
   EXPECT_EQ(l_pattern->m_imageData[32 * 24 - 1], 0x9D);
   EXPECT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_patternImage, nullptr);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_patternImage, nullptr);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 }  // namespace

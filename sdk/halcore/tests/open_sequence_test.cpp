@@ -54,22 +54,22 @@ TEST_P(OpenSequence, OpenAndCloseExchangeExactly) {
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), l_case.m_openResult);
   EXPECT_EQ(calls(), l_case.m_openCalls);
   if (l_case.m_openResult != RC_OK) {
-    EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+    EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
     EXPECT_EQ(halcore_test::oriscaControl()->m_open27, halcore_test::oriscaControl()->m_close27);
     return;
   }
   EXPECT_EQ(l_handle, 0);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, l_case.m_marker);
-  EXPECT_EQ(g_s_processData[0].m_flags, l_case.m_flags);
-  EXPECT_EQ(g_s_processData[0].m_deviceMode, l_case.m_deviceMode);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, l_case.m_marker);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags, l_case.m_flags);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_deviceMode, l_case.m_deviceMode);
   EXPECT_EQ(halcore_test::oriscaControl()->m_openMode, l_case.m_oriscaModes);
   EXPECT_TRUE(fake_cablet::receptionRunning());
 
   fake_cablet::clearCalls();
   EXPECT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
   EXPECT_EQ(calls(), g_v_close);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_EQ(halcore_test::oriscaControl()->m_closeMode, l_case.m_oriscaModes);
   EXPECT_EQ(halcore_test::oriscaControl()->m_close27, 1);
   EXPECT_FALSE(fake_cablet::receptionRunning());
@@ -123,7 +123,7 @@ TEST_F(OpenSequence, CalibrationTries) {
       const std::vector<std::string> l_calls = calls();
       ASSERT_GE(l_calls.size(), g_v_close.size());
       EXPECT_TRUE(std::equal(g_v_close.begin(), g_v_close.end(), l_calls.end() - g_v_close.size()));
-      EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+      EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
     } else {
       EXPECT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
     }
@@ -146,19 +146,19 @@ TEST_F(StandBy, StreamStopsAndRestartsOnRequest) {
   const std::vector<std::string> l_tail = {"ilv 30 00", "ilv 31 00", "stop 0"};
   ASSERT_GE(l_calls.size(), l_tail.size());
   EXPECT_TRUE(std::equal(l_tail.begin(), l_tail.end(), l_calls.end() - l_tail.size()));
-  EXPECT_EQ(g_s_processData[0].m_standBy, 1);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1);
   EXPECT_FALSE(fake_cablet::receptionRunning());
 
   fake_cablet::clearCalls();
   EXPECT_EQ(BDS_StartAcq(0), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 0);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 0);
   EXPECT_TRUE(fake_cablet::receptionRunning());
   EXPECT_EQ(BDS_StopAcq(0), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_standBy, 1);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1);
   const std::vector<std::string> l_startStop = {"start", "ilv 30 00", "ilv 31 00", "stop 0"};
   EXPECT_EQ(calls(), l_startStop);
   EXPECT_EQ(BDS_CloseDeviceStandBy(0), RC_OK);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_EQ(BDS_CloseDeviceStandBy(0), RC_INVALID_DEVICE_HANDLE);
 }
 
@@ -167,7 +167,7 @@ TEST_F(StandBy, FailedStopClosesTheDevice) {
   fake_cablet::scanner().m_stopAcquisitionResult = -1;
   int l_handle = -1;
   EXPECT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, nullptr), -1);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   fake_cablet::scanner().m_stopAcquisitionResult = 0;
   EXPECT_EQ(BDS_OpenDeviceStandBy(0, &l_handle, nullptr), RC_OK);
 }
@@ -179,7 +179,7 @@ TEST_F(StandBy, AcquisitionNeedsADeviceOpenForCapture) {
   EXPECT_EQ(BDS_StartAcq(0), RC_INVALID_DEVICE_HANDLE);
   EXPECT_EQ(BDS_StopAcq(0), RC_INVALID_DEVICE_HANDLE);
   EXPECT_EQ(BDS_CloseBiometricDevice(0), RC_INVALID_DEVICE_HANDLE);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN_ADMIN);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN_ADMIN);
   EXPECT_EQ(BDS_CloseAdministrationDevice(0), RC_OK);
   const std::vector<std::string> l_admin = {"enumerate", "openadmin 0", "ilv 70 00", "closeadmin 0"};
   EXPECT_EQ(calls(), l_admin);

@@ -19,7 +19,7 @@ struct Kept {
 };
 
 struct Pool {
-  std::mutex m_mutex;
+  std::mutex m_mutex;  // a leaf lock: nothing is taken under it
   Kept m_kept[g_u_keptBuffers] = {};
   size_t m_count = 0;
   bool m_held[g_i_holders] = {};

@@ -85,11 +85,11 @@ class Information : public testing::Test {
 TEST_F(Information, DescriptorIsSplitOnlyWithReservedServices) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  g_s_deviceSessions[0].m_descriptor = descriptor("AB12-345");
+  BDS_GetDeviceSession(0)->m_descriptor = descriptor("AB12-345");
   BDS_BiometricDeviceDescriptor l_out;
   g_i_reservedServices = 0;
   ASSERT_EQ(BDS_GetBiometricDeviceDescriptor(0, &l_out), RC_OK);
-  EXPECT_EQ(memcmp(&l_out, &g_s_deviceSessions[0].m_descriptor, sizeof(l_out)), 0);
+  EXPECT_EQ(memcmp(&l_out, &BDS_GetDeviceSession(0)->m_descriptor, sizeof(l_out)), 0);
   g_i_reservedServices = 1;
   ASSERT_EQ(BDS_GetBiometricDeviceDescriptor(0, &l_out), RC_OK);
   EXPECT_STREQ(l_out.m_vendorName, "AB12");
@@ -101,7 +101,7 @@ TEST_F(Information, DescriptorIsSplitOnlyWithReservedServices) {
 TEST_F(Information, ImageSizesComeFromTheOutputAreas) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  g_s_processData[0].m_directSamplingMode = 4;
+  BDS_GetProcessData(0)->m_settings.m_directSamplingMode = 4;
   BDS_ImageSizeInformations l_sizes;
   memset(&l_sizes, 0xAB, sizeof(l_sizes));
   ASSERT_EQ(BDS_GetImageSizeInformations(0, &l_sizes), RC_OK);

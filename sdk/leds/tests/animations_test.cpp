@@ -110,12 +110,12 @@ TEST_F(Animations, EachEndsAtItsFirstCommandLeftUnanswered) {
 
 TEST_F(Animations, LeaveAPendingErrorForTheGetter) {
   g_i_maxDevices = 1;
-  g_s_deviceSessions[0].m_state = BD_OPEN;
-  g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_20;
+  BDS_GetDeviceSession(0)->m_state = BD_OPEN;
+  BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_20;
   EXPECT_EQ(animate(BDS_AnimateLeds, {50, 50, 50, 50}).size(), 4u);
-  EXPECT_EQ(g_s_deviceSessions[0].m_pendingError, IE_MEMORY_ERROR_20);
-  g_s_deviceSessions[0].m_state = BD_CLOSED;
-  g_s_deviceSessions[0].m_pendingError = 0;
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_pendingError, IE_MEMORY_ERROR_20);
+  BDS_GetDeviceSession(0)->m_state = BD_CLOSED;
+  BDS_GetDeviceSession(0)->m_pendingError = 0;
   g_i_maxDevices = 0;  // the next open enumerates
 }
 }  // namespace
@@ -141,9 +141,9 @@ TEST_F(DetectionAnimation, LiveActionPicksTheAnimation) {
   halcore_test::oriscaControl()->reset();
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  g_s_deviceSessions[0].m_liveCallback = answerAction;
+  BDS_GetDeviceSession(0)->m_liveCallback = answerAction;
   BDS_SetAcquisitionMode(0, AM_DETECTION);
-  g_s_processData[0].m_detectionSession = 0;
+  BDS_GetProcessData(0)->m_output.m_detectionSession = 0;
   const struct {
     unsigned char m_action;
     std::vector<std::string> m_commands;

@@ -85,7 +85,7 @@ TEST_F(EmulatedManufacturing, BlockAndBlackImageGoIntoContainer5AndServeTheNextO
   // The next open reads the new block; the black image is appended to it in place.
   BDS_CloseBiometricDevice(0);
   open();
-  const BDS_Buffer& l_device = g_s_processData[0].m_calibrationParameters;
+  const BDS_Buffer& l_device = BDS_GetProcessData(0)->m_setup.m_calibrationParameters;
   ASSERT_EQ(l_device.m_size, CALIBRATION_PARAMETERS_SIZE);
   ASSERT_EQ(memcmp(l_device.m_data, l_block.data(), CALIBRATION_PARAMETERS_SIZE), 0);
   Bytes l_dark(2000 * 3000, 9);

@@ -120,7 +120,7 @@ TEST_F(RealPlugins, BlackImageIsAppendedToTheBlockReadAtOpen) {
   BDS_Buffer l_out = {0, nullptr};
   EXPECT_EQ(BDS_LearnBlackImage(0, &l_out, &l_black), RC_OK);
   ASSERT_EQ(l_out.m_size, CALIBRATION_PARAMETERS_SIZE);
-  ASSERT_EQ(l_out.m_data, g_s_processData[0].m_calibrationParameters.m_data);
+  ASSERT_EQ(l_out.m_data, BDS_GetProcessData(0)->m_setup.m_calibrationParameters.m_data);
   int l_width = 0, l_height = 0;
   unsigned l_gridLength = 0;
   Bytes l_grid(64 * 188);

@@ -75,7 +75,7 @@ class Manufacturing : public testing::Test {
           &l_c.m_buffer, &l_c.m_image, l_c.m_regions[0], l_c.m_regions[1], l_c.m_regions[2]);
     });
     dravik_test::eventually([&] {
-      return g_s_processData[0].m_acquisitionMode == AM_DIRECT ||
+      return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == AM_DIRECT ||
              l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     for (int i = 0; i < i_frames; i++) {
@@ -123,7 +123,7 @@ TEST_F(Manufacturing, WithoutForgeonEveryServiceIsUnavailableAndTouchesNothing) 
   };
   for (const auto& l_case : l_cases) EXPECT_EQ(l_case.m_call(), ERROR_UNAVAILABLE_SERVICE) << l_case.m_name;
   for (int l_slot = 0; l_slot < 5; l_slot++) EXPECT_EQ(forgeon()->m_calls[l_slot], 0) << l_slot;
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_MANUFACTURED);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_MANUFACTURED);
   EXPECT_FALSE(fileExists("Calibration.slp"));
   EXPECT_FALSE(fileExists("Black.slp"));
 }
@@ -138,9 +138,9 @@ TEST_F(Manufacturing, DeviceServicesRefuseHandlesOutsideOpenDevices) {
     EXPECT_EQ(BDS_LearnBlackImage(l_handle, &l_buffer, &l_image), RC_INVALID_DEVICE_HANDLE) << l_handle;
   }
   // A pending asynchronous error is reported before anything is done.
-  g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_20;
+  BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_20;
   EXPECT_EQ(BDS_LearnBlackImage(0, &l_buffer, &l_image), IE_MEMORY_ERROR_20);
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_MANUFACTURED);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_MANUFACTURED);
   EXPECT_EQ(forgeon()->m_calls[IMS_SLOT_COMPUTE_DEVICE_UNIFORMITY], 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(Manufacturing, CalibrationCapturesTheRawTargetKeepsItAndLocatesTheThreeAr
   // The raw frame, not the output area: the marker keeps the frames from being normalised.
   EXPECT_EQ(l_c.m_image.m_width, g_u_rawWidth);
   EXPECT_EQ(l_c.m_image.m_height, g_u_rawHeight);
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_NOT_MANUFACTURED);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_NOT_MANUFACTURED);
   EXPECT_EQ(l_f.m_imageWidth, g_u_rawWidth);
   EXPECT_EQ(l_f.m_outWidth, g_i_outWidth);
   EXPECT_EQ(l_f.m_outHeight, g_i_outHeight);
@@ -182,7 +182,7 @@ TEST_F(Manufacturing, CalibrationCapturesTheRawTargetKeepsItAndLocatesTheThreeAr
   BDS_CloseBiometricDevice(0);
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_MANUFACTURED);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_MANUFACTURED);
 }
 
 TEST_F(Manufacturing, CalibrationStopsAtTheFirstFailingForgeonStep) {
@@ -219,7 +219,7 @@ TEST_F(Manufacturing, CalibrationWithoutAFrameEndsOnTimeoutWithTheMarkerSet) {
   halcore_test::setSdkWait("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", "100");
   Calibration l_c = calibrate(0);
   EXPECT_EQ(l_c.m_result, RC_END_ON_TIMEOUT);
-  EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_NOT_MANUFACTURED);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_NOT_MANUFACTURED);
   EXPECT_EQ(forgeon()->m_calls[IMS_SLOT_COMPUTE_DEVICE_CALIBRATION], 0);
   EXPECT_FALSE(fileExists("Calibration.slp"));
 }
@@ -235,7 +235,7 @@ TEST_F(Manufacturing, BlackImageIsKeptAndAppendedToTheDeviceBlockInPlace) {
   l_black.m_imageData = l_pixels;
   BDS_Buffer l_out = {0, nullptr};
   ASSERT_EQ(BDS_LearnBlackImage(0, &l_out, &l_black), RC_OK);
-  const BDS_Buffer& l_device = g_s_processData[0].m_calibrationParameters;
+  const BDS_Buffer& l_device = BDS_GetProcessData(0)->m_setup.m_calibrationParameters;
   EXPECT_EQ(forgeon()->m_uniformityBlock, l_device.m_data);
   EXPECT_EQ(l_out.m_size, 13500);
   EXPECT_EQ(l_out.m_data, l_device.m_data) << "the device's block itself, not a copy";

@@ -21,11 +21,12 @@ struct Stored {
 };
 
 Stored stored() {
-  const BDS_ProcessData& l_data = g_s_processData[0];
-  return Stored{{l_data.m_liveSamplingMode, l_data.m_directSamplingMode, l_data.m_detectionMode,
-                 l_data.m_numberOfFingers, l_data.m_acquisitionDirection, l_data.m_slippage,
-                 l_data.m_backgroundCancellation, l_data.m_flareCancellation,
-                 l_data.m_acquisitionAreaType}};
+  const BDS_ProcessData& l_data = *BDS_GetProcessData(0);
+  return Stored{{l_data.m_settings.m_liveSamplingMode, l_data.m_settings.m_directSamplingMode,
+                 l_data.m_settings.m_detectionMode, l_data.m_settings.m_numberOfFingers,
+                 l_data.m_settings.m_acquisitionDirection, l_data.m_settings.m_slippage,
+                 l_data.m_settings.m_backgroundCancellation, l_data.m_settings.m_flareCancellation,
+                 l_data.m_settings.m_acquisitionAreaType}};
 }
 
 const Stored g_s_defaults = {{4, 1, 0, 1, 2, 0, 1, 1, 1}};
@@ -112,14 +113,14 @@ TEST_F(Parameters, DeviceChecksComeFirstAndInOrder) {
     EXPECT_EQ(l_setter.second(1), RC_INVALID_DEVICE_HANDLE) << l_name;  // one device enumerated
     EXPECT_EQ(l_setter.second(BDS_MAX_DEVICES), RC_INVALID_DEVICE_HANDLE) << l_name;
     // A pending error is reported once, then the setter goes on.
-    g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_20;
+    BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_20;
     EXPECT_EQ(l_setter.second(0), IE_MEMORY_ERROR_20) << l_name;
     EXPECT_EQ(l_setter.second(0), RC_OK) << l_name;
     // A USB read time-out stays.
-    g_s_deviceSessions[0].m_pendingError = IE_USB_READ_TIMEOUT;
+    BDS_GetDeviceSession(0)->m_pendingError = IE_USB_READ_TIMEOUT;
     EXPECT_EQ(l_setter.second(0), IE_USB_READ_TIMEOUT) << l_name;
     EXPECT_EQ(l_setter.second(0), IE_USB_READ_TIMEOUT) << l_name;
-    g_s_deviceSessions[0].m_pendingError = 0;
+    BDS_GetDeviceSession(0)->m_pendingError = 0;
   }
   EXPECT_EQ(stored().m_values[0], 2);
   BDS_CloseBiometricDevice(0);
@@ -129,7 +130,7 @@ TEST_F(Parameters, DeviceChecksComeFirstAndInOrder) {
 
 TEST_F(Parameters, ScannerNotManufacturedRefusesEverySetter) {
   open(0);  // a blank container
-  ASSERT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_NOT_MANUFACTURED);
+  ASSERT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_NOT_MANUFACTURED);
   for (const auto& l_setter : g_s_allSetters)
     EXPECT_EQ(l_setter.second(0), RC_DEVICE_NOT_MANUFACTURED) << l_setter.first;
   EXPECT_EQ(stored(), g_s_defaults);
@@ -152,7 +153,7 @@ TEST_F(Parameters, AreaChangeSelectsTheDeviceModeAndReopensOrisca) {
   fake_cablet::clearCalls();
   BDS_ProcessParameters l_parameters = process(2, 1, 2);
   EXPECT_EQ(BDS_SetProcessParameters(0, &l_parameters), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_deviceMode, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_deviceMode, 2);
   EXPECT_EQ(l_orisca->m_closeMode, l_closes + 1);
   EXPECT_EQ(l_orisca->m_openMode, l_opens + 1);
   EXPECT_EQ(fake_cablet::calls(), std::vector<std::string>{"ilv 32 01 02"});
@@ -162,7 +163,7 @@ TEST_F(Parameters, AreaChangeSelectsTheDeviceModeAndReopensOrisca) {
   EXPECT_EQ(BDS_SetProcessParameters(0, &l_parameters), RC_OK);
   EXPECT_EQ(l_orisca->m_openMode, l_opens + 1);
   EXPECT_TRUE(fake_cablet::calls().empty());
-  EXPECT_EQ(g_s_processData[0].m_flareCancellation, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flareCancellation, 2);
 }
 
 TEST_F(Parameters, OriscaModeThatCannotBeReopenedIsReported) {
@@ -171,7 +172,7 @@ TEST_F(Parameters, OriscaModeThatCannotBeReopenedIsReported) {
   l_orisca->m_openModeResult = -16005;
   BDS_ProcessParameters l_parameters = process(1, 1, 3);
   EXPECT_EQ(BDS_SetProcessParameters(0, &l_parameters), -16005);
-  EXPECT_FALSE(g_s_openRecords[0].m_steps & BDS_STEP_ORISCA_MODE);
+  EXPECT_FALSE(BDS_GetOpenRecord(0)->m_steps & BDS_STEP_ORISCA_MODE);
   // The close does not close a mode that is not open.
   const int l_closes = l_orisca->m_closeMode;
   l_orisca->m_openModeResult = 0;
@@ -185,7 +186,7 @@ TEST_F(Parameters, DeviceWithoutOriscaModeChangesAreaWithoutOrisca) {
   const int l_opens = l_orisca->m_openMode;
   BDS_ProcessParameters l_parameters = process(1, 1, 2);
   EXPECT_EQ(BDS_SetProcessParameters(0, &l_parameters), RC_OK);
-  EXPECT_EQ(g_s_processData[0].m_deviceMode, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_deviceMode, 2);
   EXPECT_EQ(l_orisca->m_openMode, l_opens);
 }
 
@@ -202,14 +203,14 @@ TEST_F(Parameters, OptionalProcessesMarkTheImage) {
     ASSERT_EQ(BDS_SetProcessParameters(0, &l_parameters), RC_OK);
     BDS_Image l_image = {};
     l_image.m_processingFlags = BDS_PF_DIRECT;
-    EXPECT_EQ(BDS_OptionalProcesses(0, &g_s_processData[0], &l_image), 0);
+    EXPECT_EQ(BDS_OptionalProcesses(0, BDS_GetProcessData(0), &l_image), 0);
     EXPECT_EQ(l_image.m_processingFlags, BDS_PF_DIRECT | l_case.m_flags);
   }
   // Not manufactured: nothing at all.
-  g_s_processData[0].m_manufacturingMarker = BDS_NOT_MANUFACTURED;
+  BDS_GetProcessData(0)->m_setup.m_manufacturingMarker = BDS_NOT_MANUFACTURED;
   BDS_Image l_image = {};
-  EXPECT_EQ(BDS_OptionalProcesses(0, &g_s_processData[0], &l_image), 0);
+  EXPECT_EQ(BDS_OptionalProcesses(0, BDS_GetProcessData(0), &l_image), 0);
   EXPECT_EQ(l_image.m_processingFlags, 0u);
-  g_s_processData[0].m_manufacturingMarker = BDS_MANUFACTURED;
+  BDS_GetProcessData(0)->m_setup.m_manufacturingMarker = BDS_MANUFACTURED;
 }
 }  // namespace

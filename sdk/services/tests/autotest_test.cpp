@@ -71,10 +71,10 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   // Frames 1, 2, 5 and 6 once the test runs.
   // The context is read only once the callback is seen installed, after the open wrote it.
   ASSERT_TRUE(dravik_test::eventually([] {
-    if (g_s_deviceSessions[0].m_liveCallback != BDS_AutotestCallback) return false;
-    return static_cast<const BDS_AutotestState*>(g_s_processData[0].m_userContext)->m_running == 1;
+    if (BDS_GetDeviceSession(0)->m_liveCallback != BDS_AutotestCallback) return false;
+    return static_cast<const BDS_AutotestState*>(BDS_GetProcessData(0)->m_setup.m_userContext)->m_running == 1;
   }));
-  EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, 2);
+  EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_liveSamplingMode, 2);
   std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(32, 24, 1, 2, 0x40);
   std::vector<std::vector<uint8_t>> l_later = fake_cablet::rawFrameChunks(32, 24, 5, 2, 0x40, false);
   l_chunks.insert(l_chunks.end(), l_later.begin(), l_later.end());
@@ -83,7 +83,7 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   EXPECT_EQ(l_result, RC_OK);
   EXPECT_EQ((Counts{l_report.m_imagesReceived, l_report.m_imagesLost, l_report.m_gaps}),
             (Counts{4, 2, 1}));
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }
 
@@ -114,11 +114,11 @@ TEST_F(Autotest, LeavesAnOpenDeviceOpenAndClosesAfterABadSamplingMode) {
   BDS_AutotestReport l_report = {};
   const BDS_AutotestSettings l_good = {10, 0, 2};
   EXPECT_EQ(BDS_Autotest(0, &l_good, &l_report), RC_DEVICE_ALREADY_OPEN);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_OPEN);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN);
   ASSERT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
 
   const BDS_AutotestSettings l_badMode = {10, 0, 17};
   EXPECT_EQ(BDS_Autotest(0, &l_badMode, &l_report), RC_INVALID_SAMPLING_MODE);
-  EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
+  EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
 }
 }  // namespace

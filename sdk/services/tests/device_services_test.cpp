@@ -99,7 +99,7 @@ TEST_F(Services, DeviceAnswersReachTheCaller) {
 }
 
 TEST_F(Services, PendingErrorComesBeforeLedArgumentsAndAfterBuzzerArguments) {
-  BDS_DeviceSession& l_session = g_s_deviceSessions[0];
+  BDS_DeviceSession& l_session = *BDS_GetDeviceSession(0);
   l_session.m_pendingError = IE_MEMORY_ERROR_10;
   EXPECT_EQ(BDS_SetLedState(0, 15, 5), IE_MEMORY_ERROR_10);
   EXPECT_EQ(l_session.m_pendingError, 0);  // reported once

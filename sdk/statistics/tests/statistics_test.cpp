@@ -22,7 +22,7 @@ struct Field {
 
 // Gives every device counter of device i_handle a distinct value; returns where each goes.
 std::vector<Field> fillCounters(int i_handle) {
-  BDS_ProcessData& l_data = g_s_processData[i_handle];
+  BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   BDS_RxParser& l_rx = l_data.m_rx;
   std::vector<Field> l_fields;
   uint32_t l_next = 1001;
@@ -77,7 +77,7 @@ TEST(EventRecord, EveryCounterSitsAtItsOffset) {
   for (const Field& l_field : l_fields) EXPECT_EQ(at(l_record, l_field.m_offset), 0u) << l_field.m_offset;
   EXPECT_EQ(at(l_record, 148), l_counters.m_allocated);
 
-  g_s_processData[2].m_rx.m_rxMinChunk = 0xFFFFFFFFu;  // no chunk yet
+  BDS_GetProcessData(2)->m_rx.m_rxMinChunk = 0xFFFFFFFFu;  // no chunk yet
   BDS_BuildEventRecord(BDS_EVENT_RAW_DATA_CHUNK, 2, &l_record);
   EXPECT_EQ(at(l_record, 32), 0u);
 }
@@ -121,12 +121,12 @@ TEST_F(Statistics, CurrentStatisticsAboutNoDeviceOrAnOpenOne) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
   g_i_reservedServices = 1;  // the open found no Forgeon
-  g_s_processData[0].m_statistics[BDS_STAT_MS_SIGNATURE] = 4242;
+  BDS_GetProcessData(0)->m_statistics[BDS_STAT_MS_SIGNATURE] = 4242;
   ASSERT_EQ(BDS_GetCurrentStatistics(0, &l_record), RC_OK);
   EXPECT_EQ(l_record.m_words[1], 1u);
   EXPECT_EQ(l_record.m_words[13], 5u);
   EXPECT_EQ(l_record.m_words[36], 4242u);
-  g_s_deviceSessions[0].m_pendingError = IE_MEMORY_ERROR_11;
+  BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_11;
   EXPECT_EQ(BDS_GetCurrentStatistics(0, &l_record), IE_MEMORY_ERROR_11);
 }
 
@@ -134,7 +134,7 @@ TEST_F(Statistics, LoggedRecordsAreAppendedInTheOrderMade) {
   ASSERT_EQ(BDS_DefineLogParameters(m_path.c_str(), BDS_EVENT_EXTRACTION_PASS), RC_OK);
   const int l_passes = 300;  // beyond the ring, so its reuse must not reorder or lose records
   for (int i = 0; i < l_passes; i++) {
-    g_s_processData[1].m_statistics[0] = static_cast<uint32_t>(i);
+    BDS_GetProcessData(1)->m_statistics[0] = static_cast<uint32_t>(i);
     BDS_RecordEvent(BDS_EVENT_EXTRACTION_PASS, 1);
     BDS_RecordEvent(BDS_EVENT_RAW_DATA_CHUNK, 1);  // not in the mask
   }

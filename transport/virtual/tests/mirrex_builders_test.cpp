@@ -7,7 +7,7 @@
 
 namespace {
 TEST(MirrexBuilders, PresetStatusReportsAFailure) {
-  g_s_processData[0].m_standBy = 1;
+  BDS_GetProcessData(0)->m_standBy = 1;
   unsigned short l_report = 7;
   testing::internal::CaptureStdout();
   EXPECT_EQ(BDS_ILV_StartAcquisition(0), 0x5A);
@@ -19,6 +19,6 @@ TEST(MirrexBuilders, PresetStatusReportsAFailure) {
   for (int i = 0; i < 4; i++) l_expected += "BDS_ExchangeCommandWithBiometricDevice Virtual\n";
   EXPECT_EQ(l_printed, l_expected);
   EXPECT_EQ(l_report, 7);  // untouched
-  EXPECT_EQ(g_s_processData[0].m_standBy, 1) << "a failed start leaves the stand-by flag";
+  EXPECT_EQ(BDS_GetProcessData(0)->m_standBy, 1) << "a failed start leaves the stand-by flag";
 }
 }  // namespace
