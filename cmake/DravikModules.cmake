@@ -95,21 +95,33 @@ ${symbol}_size:
   target_sources(${target} PRIVATE ${asm})
 endfunction()
 
-# dravik_fuzz(NAME <target> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
+# dravik_fuzz(NAME <target> SOURCES <files...> [LIBS <libs...>] CORPUS <dirs...>)
 # A libFuzzer target, built only by the fuzz build (clang, DRAVIK_FUZZ=ON), run briefly by CTest.
+# CORPUS: the seed folders (in the source tree, or written at configure time), each holding at
+# least one input; they are only read. What the runs find goes to <target>.corpus in the build
+# folder, which the next run starts from as well. A run that starts from no input at all fails.
 # An input that runs longer than 10 s is reported as a time-out and fails the run.
 function(dravik_fuzz)
   if(NOT DRAVIK_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
+  foreach(l_dir IN LISTS F_CORPUS)
+    file(GLOB l_seeds LIST_DIRECTORIES false "${l_dir}/*")
+    if(NOT l_seeds)
+      message(FATAL_ERROR "fuzz target ${F_NAME}: no seed in ${l_dir}")
+    endif()
+  endforeach()
+  if(NOT F_CORPUS)
+    message(FATAL_ERROR "fuzz target ${F_NAME}: no seed folder (CORPUS)")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set(l_found ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus)
+  file(MAKE_DIRECTORY ${l_found})
   set(args -max_total_time=20 -timeout=10 -rss_limit_mb=2048)
-  if(F_CORPUS)
-    list(APPEND args ${F_CORPUS})
-  endif()
-  add_test(NAME fuzz.${F_NAME} COMMAND ${F_NAME} ${args})
-  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 120)
+  add_test(NAME fuzz.${F_NAME} COMMAND ${F_NAME} ${args} ${l_found} ${F_CORPUS})
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 120
+    FAIL_REGULAR_EXPRESSION "A corpus is not provided")
 endfunction()

@@ -49,7 +49,7 @@ void BM_DetectionFrame(benchmark::State& state) {
   for (auto _ : state) {
     BDS_Image l_output = l_frame;
     l_output.m_imageData = l_out.data();
-    BDS_PresenceDetectionResult l_result;
+    DTPR_PresenceResult l_result;
     if (DTPR_ProcessImage(&l_session, &l_frame, 4, &l_output, &l_result) != DTPR_OK) {
       state.SkipWithError("frame failed");
       break;

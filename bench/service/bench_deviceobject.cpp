@@ -2,7 +2,7 @@
 // record of the latest one, on a capture over the fake Halcore.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -21,12 +21,10 @@ struct ManualCapture {
     while (fake::count("BDS_IsFingerFilteringActivated") == 0) {
       std::this_thread::yield();
     }
-    DeviceCommandRequestStartCapture* l_request = new DeviceCommandRequestStartCapture();
+    auto l_request = std::make_unique<DeviceCommandRequestStartCapture>();
     l_request->setBiometricPosition(POSITION_RIGHT_SLAP);
     l_request->setCaptureMode(MODE_MANUAL);
-    if (m_object->startCapture(l_request) != 0) {
-      delete l_request;
-    }
+    m_object->startCapture(std::move(l_request));
   }
   ~ManualCapture() {
     m_object->stopCapture();
@@ -63,12 +61,8 @@ void BM_GetFrameRecord(benchmark::State& io_state) {
   BDS_Image l_frame = greyFrame(io_state, &l_pixels);
   fake::fireLive(&l_frame, nullptr);
   for (auto l_ : io_state) {
-    BiometricSample* l_sample = l_capture.m_object->getFrame();
-    benchmark::DoNotOptimize(l_sample);
-    if (l_sample != nullptr) {
-      free(l_sample->getData());
-      delete l_sample;
-    }
+    BiometricSamplePtr l_sample = l_capture.m_object->getFrame();
+    benchmark::DoNotOptimize(l_sample.get());
   }
 }
 BENCHMARK(BM_GetFrameRecord)->Args({400, 375})->Args({1600, 1500});

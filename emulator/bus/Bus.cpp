@@ -12,6 +12,9 @@ namespace dravik_emulator {
 
 namespace {
 
+// Lock order: the bus lock is a leaf; the delivery lock is held while listeners run, which take
+// their own locks after it. Neither is taken with a scanner's lock held: a scanner announces
+// its plug changes with its own lock released (ScannerState.h).
 struct Bus {
   std::mutex m_lock;
   std::vector<std::shared_ptr<Scanner>> m_scanners;

@@ -195,6 +195,16 @@ uint32_t Scanner::lastFrameNumber() const {
   return m_state->m_frameNumber;
 }
 
+int Scanner::queuedStreamTransfers() const {
+  std::lock_guard<std::mutex> l_lock(m_state->m_lock);
+  return (int)m_state->m_pending.size();
+}
+
+int Scanner::hungStreamTransfers() const {
+  std::lock_guard<std::mutex> l_lock(m_state->m_lock);
+  return (int)m_state->m_hung.size();
+}
+
 int Scanner::ledState(int i_index) const {
   if (i_index < 0 || i_index >= ILV_LED_COUNT) return -1;
   std::lock_guard<std::mutex> l_lock(m_state->m_lock);

@@ -141,6 +141,10 @@ class Scanner {
   int deviceMode() const;
   uint32_t framesSent() const;
   uint32_t lastFrameNumber() const;
+  // Stream transfers the host queued that wait for the image stream, and those a hang fault
+  // took (they never complete, until the host releases the device).
+  int queuedStreamTransfers() const;
+  int hungStreamTransfers() const;
   int ledState(int i_index) const;  // (colour << 2) | lighting, -1 for a bad index
   bool firmwareRunning() const;
   std::vector<unsigned char> eeprom() const;

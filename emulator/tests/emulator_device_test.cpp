@@ -3,16 +3,15 @@
 #include "DravikEmulator.h"
 #include "IlvEngine.h"
 #include "Scenario.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <string.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 #include "test_env.h"
 
@@ -192,8 +191,7 @@ TEST_F(EmulatedScanner, BlankControllerRunsOnlyAnImageWithTheMarker) {
   EXPECT_TRUE(l_scanner->firmwareRunning());
   EXPECT_EQ(l_scanner->hostControl(l_gen, 0x40, 0xA8, 0, 0, nullptr, 0), 0);
   EXPECT_FALSE(l_scanner->hostPresent(l_gen));
-  for (int l_i = 0; l_i < 500 && !l_scanner->plugged(); ++l_i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_scanner->plugged(); }));
   l_gen = l_scanner->generation();
   ASSERT_TRUE(l_scanner->hostPresent(l_gen));
   l_scanner->hostIds(l_gen, &l_vendor, &l_product);

@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "BDS_SDKCalibration.h"
-#include "slp_format.h"
+#include "BDS_SlpHeader.h"
 
 // The artificial white uniformity image, a .slp file generated at build time.
 extern "C" const unsigned char g_a_artificialWhiteUniformity[];

@@ -1,39 +1,31 @@
 // CalibrateDevice: Halcore's exploitation calibration on a thread of its own, answered through
 // device event 5.
 #include "BDS_OSThread.h"
-#include "DeviceCommandResponse.h"
 #include "DeviceObject.h"
 #include "DeviceObjectLog.h"
 
-void DeviceObject::sendAnswer(const std::string& i_requestId, int i_returnValue,
-                              int i_failureReason) {
-  DeviceCommandResponse* l_answer = new DeviceCommandResponse();
-  l_answer->setRequestId(i_requestId);
-  l_answer->setReturnValue(i_returnValue);
-  l_answer->setFailureReason(i_failureReason);
-  sendEvent(DEVICE_EVENT_ANSWER, l_answer);
-}
-
 void DeviceObject::calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_request) {
-  if (m_deviceState != DEVICE_STATE_INITIALISED) {
+  if (!m_connection.isInitialised()) {
     DO_LOG(1, "=== ERROR Calibrate the device while the device state is NOK,  state = %d \n",
-           m_deviceState.load());
-    sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
+           m_connection.state());
+    m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
                FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
     return;
   }
   if (m_calibrationThread != 0) {
     DO_LOG(1, "=== ERROR Calibration is already in progress ! \n");
-    sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
+    m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
                FAILURE_REASON_CALIBRATION_IN_PROGRESS);
     return;
   }
-  if (m_captureState != 0) {
+  const CaptureView l_capture = m_session.view();
+  if (l_capture.m_state.waitsForImage()) {
     DO_LOG(1,
            "=== ERROR Capture is running, capture state = %d, capture mode = %d GetDetectedImage "
            ": %d \n",
-           m_captureState.load(), m_captureMode.load(), m_detectionRunning.load());
-    sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
+           l_capture.m_state.waitsForImage(), l_capture.m_settings.m_captureMode,
+           l_capture.m_state.detecting());
+    m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
                FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS);
     return;
   }
@@ -43,7 +35,7 @@ void DeviceObject::calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_
   if (l_error != 0) {
     DO_LOG(1, "=== ERROR the calibration thread could not start, error = %d \n", l_error);
     m_calibrationThread = 0;
-    sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
+    m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
                FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
   }
 }
@@ -56,10 +48,9 @@ void* DeviceObject::calibrationProcess_win(void* i_object) {
 void DeviceObject::calibrationProcess() {
   int l_result = 0;
   bool l_startedHere = false;
-  if (!m_acquisitionStarted) {
-    l_result = BDS_StartAcq(m_sdkHandle);
+  if (!m_connection.acquisitionStarted()) {
+    l_result = m_connection.startAcq();
     if (l_result == 0) {
-      m_acquisitionStarted = true;
       l_startedHere = true;
     } else {
       DO_LOG(1, "=== ERROR BDS_StartAcq ret = %d \n", l_result);
@@ -67,7 +58,7 @@ void DeviceObject::calibrationProcess() {
   }
   if (l_result == 0) {
     DO_LOG(1, "Starting calibration of the device \n");
-    l_result = BDS_CalibrateDeviceForExploitation(m_sdkHandle);
+    l_result = BDS_CalibrateDeviceForExploitation(m_connection.handle());
     if (l_result == 0) {
       DO_LOG(1, "Calibration done. \n");
     } else {
@@ -75,10 +66,8 @@ void DeviceObject::calibrationProcess() {
     }
   }
   if (l_startedHere) {
-    int l_stop = BDS_StopAcq(m_sdkHandle);
-    if (l_stop == 0) {
-      m_acquisitionStarted = false;
-    } else {
+    int l_stop = m_connection.stopAcq();
+    if (l_stop != 0) {
       DO_LOG(1, "=== ERROR BDS_StopAcq ret = %d \n", l_stop);
       if (l_result == 0) {
         l_result = l_stop;
@@ -86,9 +75,9 @@ void DeviceObject::calibrationProcess() {
     }
   }
   if (l_result == 0) {
-    sendAnswer(m_calibrationRequestId, RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS);
+    m_events.sendAnswer(m_calibrationRequestId, RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS);
   } else {
-    sendAnswer(m_calibrationRequestId, RETURN_VALUE_FAILURE,
+    m_events.sendAnswer(m_calibrationRequestId, RETURN_VALUE_FAILURE,
                FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
   }
   DO_LOG(1, "Exit calibrationProcess \n");

@@ -21,17 +21,18 @@ unsigned int ledStateWord(const LedState& i_led) {
 
 }  // namespace
 
-int DeviceObject::setLedsState(const DeviceCommandRequestSetLedsState* i_request) {
-  if (m_deviceState != DEVICE_STATE_INITIALISED) {
+DeviceResult DeviceObject::setLedsState(const DeviceCommandRequestSetLedsState* i_request) {
+  if (!m_connection.isInitialised()) {
     DO_LOG(1, "=== ERROR Set LEDs state while the device state is NOK,  state = %d \n",
-           m_deviceState.load());
-    return 2;
+           m_connection.state());
+    return DeviceResult::NotInitialised;
   }
-  if (m_ledMode == MODE_AUTO && m_captureState == 1) {
+  const CaptureView l_capture = m_session.view();
+  if (l_capture.m_settings.m_ledMode == MODE_AUTO && l_capture.m_state.waitsForImage()) {
     DO_LOG(1, "=== ERROR Set LEDs state while a capture is running and the LEDs mode is Auto \n");
-    return 1;
+    return DeviceResult::Refused;
   }
-  int l_result = 0;
+  DeviceResult l_result = DeviceResult::Done;
   for (const auto& l_entry : i_request->getLedStates()) {
     int l_index = l_entry.first;
     if (l_index < 0 || l_index >= static_cast<int>(DO_LED_COUNT)) {
@@ -40,52 +41,51 @@ int DeviceObject::setLedsState(const DeviceCommandRequestSetLedsState* i_request
       continue;
     }
     unsigned int l_state = ledStateWord(l_entry.second);
-    int l_sdk = BDS_SetLedState(m_sdkHandle, static_cast<unsigned int>(l_index), l_state);
+    int l_sdk =
+        BDS_SetLedState(m_connection.handle(), static_cast<unsigned int>(l_index), l_state);
     if (l_sdk == 0) {
       DO_LOG(1, "BDS_SetLedState, LED index : %d  LED state : %d \n", l_index,
              static_cast<int>(l_state));
     } else {
       DO_LOG(1, "=== ERROR BDS_SetLedState, ret : %d  LED index : %d  LED state : %d \n", l_sdk,
              l_index, static_cast<int>(l_state));
-      l_result = 5;
+      l_result = DeviceResult::Failed;
     }
   }
   return l_result;
 }
 
-int DeviceObject::setBuzzer(const DeviceCommandRequestSetBuzzer* i_request) {
-  if (m_deviceState != DEVICE_STATE_INITIALISED) {
+DeviceResult DeviceObject::setBuzzer(const DeviceCommandRequestSetBuzzer* i_request) {
+  if (!m_connection.isInitialised()) {
     DO_LOG(1, "=== ERROR Set Buzzer while the device state is NOK,  state = %d \n",
-           m_deviceState.load());
-    return 2;
+           m_connection.state());
+    return DeviceResult::NotInitialised;
   }
   int l_frequency = i_request->getFrequency();
   int l_duration = i_request->getDuration();
   if (l_frequency < 1 || l_frequency > 50000 || l_duration < 1 || l_duration > 1000) {
     DO_LOG(1, "=== ERROR Set Buzzer with invalid parameters, frequency : %d  duration : %d \n",
            l_frequency, l_duration);
-    return 1;
+    return DeviceResult::Refused;
   }
-  WaitForSingleObject(m_buzzerMutex, INFINITE);
-  int l_sdk = BDS_SetBuzzer(m_sdkHandle, static_cast<unsigned short>(l_frequency),
-                            static_cast<unsigned short>(l_duration));
-  ReleaseMutex(m_buzzerMutex);
+  int l_sdk = m_connection.buzz(static_cast<unsigned short>(l_frequency),
+                                static_cast<unsigned short>(l_duration));
   if (l_sdk == 0) {
     DO_LOG(1, "BDS_SetBuzzer, frequency : %d  duration : %d \n", l_frequency, l_duration);
-    return 0;
+    return DeviceResult::Done;
   }
   if (l_sdk == RC_INVALID_BUZZER_FREQUENCY || l_sdk == RC_INVALID_BUZZER_DURATION) {
     DO_LOG(1, "=== ERROR Set Buzzer with invalid parameters, frequency : %d  duration : %d \n",
            l_frequency, l_duration);
-    return 1;
+    return DeviceResult::Refused;
   }
   DO_LOG(1, "=== ERROR BDS_SetBuzzer, ret = %d, frequency : %d  duration : %d \n", l_sdk,
          l_frequency, l_duration);
-  return 5;
+  return DeviceResult::Failed;
 }
 
 void DeviceObject::setCaptureParameters(const DeviceCommandRequestSetCaptureParameters* i_request) {
-  WaitForSingleObject(m_captureParametersMutex, INFINITE);
+  tessel::Hold l_hold(m_captureParametersMutex);
   DO_LOG(1,
          "Set capture parameters : detection param : %d,  detection mode : %d, background cancel. "
          ": %d, flare cancel. : %d \n",
@@ -101,7 +101,6 @@ void DeviceObject::setCaptureParameters(const DeviceCommandRequestSetCapturePara
   if (i_request->getFlareCancellation() != SWITCH_NOT_GIVEN) {
     m_captureParameters.setFlareCancellation(i_request->getFlareCancellation());
   }
-  ReleaseMutex(m_captureParametersMutex);
 }
 
 void DeviceObject::subscribeEvents(const DeviceCommandRequestSubscribe* i_request) {
@@ -112,7 +111,6 @@ void DeviceObject::subscribeEvents(const DeviceCommandRequestSubscribe* i_reques
          i_request->getUserFeedback(), i_request->getUserFeedbackEmbedded(),
          i_request->getQuality(), i_request->getQualityEmbedded(),
          i_request->getBioBoundingBoxes(), i_request->getBioBoundingBoxesEmbedded());
-  WaitForSingleObject(m_subscriptionMutex, INFINITE);
+  tessel::Hold l_hold(m_subscriptionMutex);
   m_subscription = *i_request;
-  ReleaseMutex(m_subscriptionMutex);
 }

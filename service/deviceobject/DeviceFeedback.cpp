@@ -1,5 +1,6 @@
 // Feedback lists built from the latest presence-detection result, and their separate events.
 #include "DeviceEventRequest.h"
+#include "DeviceFeedback.h"
 #include "DeviceObject.h"
 
 namespace {
@@ -27,9 +28,10 @@ void slapBoxes(const BDS_PresenceDetectionResult& i_detection, const int* i_posi
 
 }  // namespace
 
-void DeviceObject::buildUserFeedback(std::vector<UserFeedbackMessage>& o_messages) const {
+void buildUserFeedback(const BDS_PresenceDetectionResult& i_detection,
+                       std::vector<UserFeedbackMessage>& o_messages) {
   o_messages.clear();
-  const unsigned char* l_indicators = m_currentDetection.m_indicators;
+  const unsigned char* l_indicators = i_detection.m_indicators;
   const struct {
     int m_byte;
     int m_action;
@@ -42,10 +44,11 @@ void DeviceObject::buildUserFeedback(std::vector<UserFeedbackMessage>& o_message
   }
 }
 
-void DeviceObject::buildQualities(std::vector<BiometricQuality>& o_qualities) const {
+void buildQualities(const BDS_PresenceDetectionResult& i_detection, int i_position,
+                    std::vector<BiometricQuality>& o_qualities) {
   o_qualities.clear();
-  const int* l_s = m_currentDetection.m_fingerScore;
-  int l_position = capturePosition();
+  const int* l_s = i_detection.m_fingerScore;
+  const int l_position = i_position;
   if (l_position >= POSITION_RIGHT_THUMB && l_position <= POSITION_LEFT_LITTLE) {
     int l_score = 0;
     for (int l_slot = 0; l_slot < 4 && l_score == 0; ++l_slot) {
@@ -84,10 +87,11 @@ void DeviceObject::buildQualities(std::vector<BiometricQuality>& o_qualities) co
   }
 }
 
-void DeviceObject::buildBoundingBoxes(std::vector<BiometricBoundingBox>& o_boxes) const {
+void buildBoundingBoxes(const BDS_PresenceDetectionResult& i_detection, int i_position,
+                        std::vector<BiometricBoundingBox>& o_boxes) {
   o_boxes.clear();
-  const BDS_PresenceDetectionResult& l_d = m_currentDetection;
-  int l_position = capturePosition();
+  const BDS_PresenceDetectionResult& l_d = i_detection;
+  const int l_position = i_position;
   static const int s_right[4] = {POSITION_RIGHT_INDEX, POSITION_RIGHT_MIDDLE, POSITION_RIGHT_RING,
                                  POSITION_RIGHT_LITTLE};
   static const int s_left[4] = {POSITION_LEFT_LITTLE, POSITION_LEFT_RING, POSITION_LEFT_MIDDLE,
@@ -121,15 +125,17 @@ void DeviceObject::buildBoundingBoxes(std::vector<BiometricBoundingBox>& o_boxes
 }
 
 void DeviceObject::sendDetectionEvents() {
-  if (m_captureMode != MODE_AUTO) {
+  const CaptureSettings l_settings = m_session.settings();
+  if (l_settings.m_captureMode != MODE_AUTO) {
     return;
   }
   std::vector<XMLObject*> l_events;
-  WaitForSingleObject(m_subscriptionMutex, INFINITE);
-  WaitForSingleObject(m_videoMutex, INFINITE);
+  tessel::Hold l_video(m_frames.videoMutex());
+  tessel::Hold l_subscription(m_subscriptionMutex);
+  const BDS_PresenceDetectionResult& l_detection = m_frames.detection();
   if (m_subscription.getUserFeedback() && !m_subscription.getUserFeedbackEmbedded()) {
     std::vector<UserFeedbackMessage> l_messages;
-    buildUserFeedback(l_messages);
+    buildUserFeedback(l_detection, l_messages);
     if (!l_messages.empty()) {
       DeviceEventRequestUserFeedback* l_event = new DeviceEventRequestUserFeedback();
       l_event->setMessages(l_messages);
@@ -138,7 +144,7 @@ void DeviceObject::sendDetectionEvents() {
   }
   if (m_subscription.getQuality() && !m_subscription.getQualityEmbedded()) {
     std::vector<BiometricQuality> l_qualities;
-    buildQualities(l_qualities);
+    buildQualities(l_detection, l_settings.m_position, l_qualities);
     if (!l_qualities.empty()) {
       DeviceEventRequestQuality* l_event = new DeviceEventRequestQuality();
       l_event->setQualities(l_qualities);
@@ -147,17 +153,17 @@ void DeviceObject::sendDetectionEvents() {
   }
   if (m_subscription.getBioBoundingBoxes() && !m_subscription.getBioBoundingBoxesEmbedded()) {
     std::vector<BiometricBoundingBox> l_boxes;
-    buildBoundingBoxes(l_boxes);
+    buildBoundingBoxes(l_detection, l_settings.m_position, l_boxes);
     if (!l_boxes.empty()) {
       DeviceEventRequestBioBoundingBoxes* l_event = new DeviceEventRequestBioBoundingBoxes();
       l_event->setBoundingBoxes(l_boxes);
       l_events.push_back(l_event);
     }
   }
-  ReleaseMutex(m_videoMutex);
-  ReleaseMutex(m_subscriptionMutex);
+  l_subscription.release();
+  l_video.release();
   // Sent once the locks are free: the receiver writes to a socket.
   for (XMLObject* l_event : l_events) {
-    sendEvent(DEVICE_EVENT_FEEDBACK, l_event);
+    m_events.send(DEVICE_EVENT_FEEDBACK, l_event);
   }
 }

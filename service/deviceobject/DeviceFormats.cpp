@@ -1,7 +1,6 @@
-// The video and sample formats the service announces; their sampling modes drive the capture.
-#include "DeviceObject.h"
+#include "DeviceFormats.h"
 
-namespace {
+#include "DeviceObject.h"
 
 const std::vector<VideoFormat>& videoFormatTable() {
   static const std::vector<VideoFormat> s_table = {
@@ -17,12 +16,28 @@ const std::vector<SampleFormat>& sampleFormatTable() {
   return s_table;
 }
 
-}  // namespace
+int liveSamplingMode(int i_videoFormatId) {
+  for (const VideoFormat& l_format : videoFormatTable()) {
+    if (l_format.m_videoFormatId == i_videoFormatId) {
+      return l_format.m_samplingMode;
+    }
+  }
+  return 4;
+}
 
-void DeviceObject::getVideoFormats(std::vector<VideoFormat>& o_formats) {
+int directSamplingMode(int i_sampleFormatId) {
+  for (const SampleFormat& l_format : sampleFormatTable()) {
+    if (l_format.m_formatId == i_sampleFormatId) {
+      return l_format.m_samplingMode;
+    }
+  }
+  return 1;
+}
+
+void DeviceObject::getVideoFormats(std::vector<VideoFormat>& o_formats) const {
   o_formats = videoFormatTable();
 }
 
-void DeviceObject::getSampleFormats(std::vector<SampleFormat>& o_formats) {
+void DeviceObject::getSampleFormats(std::vector<SampleFormat>& o_formats) const {
   o_formats = sampleFormatTable();
 }

@@ -1,4 +1,5 @@
 // The captured image and the latest live frame as ISO/IEC 19794-4 records.
+#include "DeviceFeedback.h"
 #include "DeviceObject.h"
 #include "DeviceObjectLog.h"
 #include "FingerImageRecord.h"
@@ -33,8 +34,8 @@ void brighten(const unsigned char* i_pixels, unsigned char* o_output, int i_widt
   DO_LOG(1, "close_lut_obg returns with error code = %d \n", l_result);
 }
 
-BiometricSample* makeSample(unsigned char* i_record, int i_length) {
-  BiometricSample* l_sample = new BiometricSample();
+BiometricSamplePtr makeSample(unsigned char* i_record, int i_length) {
+  BiometricSamplePtr l_sample(new BiometricSample());
   l_sample->setFormat(FORMAT_ISO_IEC_19794_4_2005);
   l_sample->setData(i_record, i_length);
   return l_sample;
@@ -89,20 +90,21 @@ void DeviceObject::convertToISO(const unsigned char* i_pixels, size_t i_size, in
   freeFingerImageRecord(&l_record);
 }
 
-BiometricSample* DeviceObject::getSample() {
-  if (m_captureRequest.load() == nullptr) {
+BiometricSamplePtr DeviceObject::getSample() {
+  const CaptureView l_view = m_session.view();
+  if (!l_view.m_hasRequest) {
     DO_LOG(1, "=== ERROR Get Sample : no capture request \n");
     return nullptr;
   }
-  int l_position = capturePosition();
+  const int l_position = l_view.m_settings.m_position;
   unsigned char* l_record = nullptr;
   int l_length = 0;
-  if (!m_imageCaptured) {
+  if (!m_frames.isCaptured()) {
     convertToISO(nullptr, 0, 0, 0, l_position, &l_record, &l_length);
     DO_LOG(1, "Get Sample, no detected image, Size ISO = %d \n", l_length);
     return makeSample(l_record, l_length);
   }
-  const BDS_Image& l_image = m_capturedImage;
+  const BDS_Image& l_image = m_frames.captured();
   if (l_position >= POSITION_RIGHT_THUMB && l_position <= POSITION_LEFT_LITTLE) {
     DO_LOG(1, " Image LUT Modification for one finger \n");
     unsigned char* l_cut = static_cast<unsigned char*>(calloc(CUT_SIZE, 1));
@@ -126,7 +128,7 @@ BiometricSample* DeviceObject::getSample() {
     brighten(l_cut, l_output, CUT_WIDTH, CUT_HEIGHT);
     convertToISO(l_output, CUT_SIZE, CUT_WIDTH, CUT_HEIGHT, l_position, &l_record, &l_length);
     free(l_output);
-    BiometricSample* l_sample = makeSample(l_record, l_length);
+    BiometricSamplePtr l_sample = makeSample(l_record, l_length);
     DO_LOG(1, "Get Sample Size ISO = %d \n", l_length);
     free(l_cut);
     return l_sample;
@@ -149,42 +151,44 @@ BiometricSample* DeviceObject::getSample() {
   return makeSample(l_record, l_length);
 }
 
-BiometricSample* DeviceObject::getFrame() {
-  if (m_captureRequest.load() == nullptr || m_captureState != 1) {
+BiometricSamplePtr DeviceObject::getFrame() {
+  const CaptureView l_view = m_session.view();
+  if (!l_view.m_hasRequest || !l_view.m_state.waitsForImage()) {
     DO_LOG(1,
            "Get Frame : no capture process is running : capture request = %d capture state = %d "
            "capture mode = %d GetDetectedImage is running = %d  \n",
-           m_captureRequest.load() != nullptr ? 1 : 0, m_captureState.load(), m_captureMode.load(),
-           m_detectionRunning.load());
+           l_view.m_hasRequest, l_view.m_state.waitsForImage(), l_view.m_settings.m_captureMode,
+           l_view.m_state.detecting());
     return nullptr;
   }
-  WaitForSingleObject(m_videoMutex, INFINITE);
-  if (m_frame.m_imageData == nullptr || m_frame.m_width == 0 || m_frame.m_height == 0) {
+  const int l_position = l_view.m_settings.m_position;
+  tessel::Hold l_video(m_frames.videoMutex());
+  if (!m_frames.hasFrame()) {
     // No frame of this capture yet: a GetFrame is never answered with an empty view.
-    ReleaseMutex(m_videoMutex);
+    l_video.release();
     DO_LOG(1, "Get Frame : no live frame of this capture \n");
     return nullptr;
   }
   unsigned char* l_record = nullptr;
   int l_length = 0;
-  size_t l_size = static_cast<size_t>(m_frame.m_width) * m_frame.m_height;
-  convertToISO(m_frameBuffer, l_size, static_cast<int>(m_frame.m_width),
-               static_cast<int>(m_frame.m_height), capturePosition(), &l_record, &l_length);
-  BiometricSample* l_sample = makeSample(l_record, l_length);
-  if (m_captureMode == MODE_AUTO) {
-    WaitForSingleObject(m_subscriptionMutex, INFINITE);
+  const BDS_Image& l_frame = m_frames.frame();
+  size_t l_size = static_cast<size_t>(l_frame.m_width) * l_frame.m_height;
+  convertToISO(l_frame.m_imageData, l_size, static_cast<int>(l_frame.m_width),
+               static_cast<int>(l_frame.m_height), l_position, &l_record, &l_length);
+  BiometricSamplePtr l_sample = makeSample(l_record, l_length);
+  if (l_view.m_settings.m_captureMode == MODE_AUTO) {
+    tessel::Hold l_subscription(m_subscriptionMutex);
+    const BDS_PresenceDetectionResult& l_detection = m_frames.detection();
     if (m_subscription.getUserFeedback() && m_subscription.getUserFeedbackEmbedded()) {
-      buildUserFeedback(l_sample->getMessages());
+      buildUserFeedback(l_detection, l_sample->getMessages());
     }
     if (m_subscription.getQuality() && m_subscription.getQualityEmbedded()) {
-      buildQualities(l_sample->getQualities());
+      buildQualities(l_detection, l_position, l_sample->getQualities());
     }
     if (m_subscription.getBioBoundingBoxes() && m_subscription.getBioBoundingBoxesEmbedded()) {
-      buildBoundingBoxes(l_sample->getBoundingBoxes());
+      buildBoundingBoxes(l_detection, l_position, l_sample->getBoundingBoxes());
     }
-    ReleaseMutex(m_subscriptionMutex);
   }
   DO_LOG(2, "Get Frame Size ISO = %d \n", l_length);
-  ReleaseMutex(m_videoMutex);
   return l_sample;
 }

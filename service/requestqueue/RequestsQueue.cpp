@@ -13,28 +13,24 @@ bool discardsWaitingRequests(int i_type) {
 }
 }  // namespace
 
-RequestsQueue::RequestsQueue(const RequestHandlers& i_handlers)
-    : m_handlers(i_handlers), m_mutex(CreateMutexWin(0, "RequestsQueueMutex")) {}
+RequestsQueue::RequestsQueue(const RequestHandlers& i_handlers) : m_handlers(i_handlers) {}
 
 RequestsQueue::~RequestsQueue() {
   stop();
   clean();
-  closeWindowsHandle(&m_mutex);
-  m_mutex = nullptr;
 }
 
 bool RequestsQueue::addRequest(XMLObject* i_message) {
   if (i_message == nullptr) return false;
   CommandRequest* l_request = new (std::nothrow) CommandRequest(i_message->getType(), i_message, nullptr);
   if (l_request == nullptr) return false;
-  WaitForSingleObject(m_mutex, INFINITE);
+  tessel::Hold l_hold(m_mutex);
   if (discardsWaitingRequests(l_request->m_type)) {
     QUEUE_LOG("Clean requests,  nb stacked requests before = %d \n", int(m_requests.size()));
-    clean();
+    dropAll();
   }
   append(l_request);
   QUEUE_LOG("Nb stacked requests = %d \n", int(m_requests.size()));
-  ReleaseMutex(m_mutex);
   return true;
 }
 
@@ -42,7 +38,7 @@ bool RequestsQueue::addBERRequest(BERRequest* i_request, bool i_frameLimitLifted
   if (i_request == nullptr) return false;
   const int l_type = i_request->getRequestCode() == BER_REQUEST_GET_FRAME ? REQUEST_TYPE_GET_FRAME
                                                                           : REQUEST_TYPE_GET_SAMPLE;
-  WaitForSingleObject(m_mutex, INFINITE);
+  tessel::Hold l_hold(m_mutex);
   bool l_queued = false;
   const int l_limit = i_frameLimitLifted ? REQUESTS_QUEUE_CEILING_WAITING_FRAMES
                                          : REQUESTS_QUEUE_MAX_WAITING_FRAMES;
@@ -53,7 +49,6 @@ bool RequestsQueue::addBERRequest(BERRequest* i_request, bool i_frameLimitLifted
       l_queued = true;
     }
   }
-  ReleaseMutex(m_mutex);
   return l_queued;
 }
 
@@ -63,19 +58,22 @@ void RequestsQueue::append(CommandRequest* i_request) {
 }
 
 CommandRequest* RequestsQueue::takeFirst() {
-  WaitForSingleObject(m_mutex, INFINITE);
+  tessel::Hold l_hold(m_mutex);
   CommandRequest* l_request = nullptr;
   if (!m_requests.empty()) {
     l_request = m_requests.front();
     m_requests.pop_front();
     if (l_request->m_type == REQUEST_TYPE_GET_FRAME) --m_waitingFrames;
   }
-  ReleaseMutex(m_mutex);
   return l_request;
 }
 
 void RequestsQueue::clean() {
-  WaitForSingleObject(m_mutex, INFINITE);
+  tessel::Hold l_hold(m_mutex);
+  dropAll();
+}
+
+void RequestsQueue::dropAll() {
   for (CommandRequest* l_request : m_requests) {
     delete l_request->m_xmlRequest;
     delete l_request->m_berRequest;
@@ -83,12 +81,9 @@ void RequestsQueue::clean() {
   }
   m_requests.clear();
   m_waitingFrames = 0;
-  ReleaseMutex(m_mutex);
 }
 
 int RequestsQueue::waitingCount() {
-  WaitForSingleObject(m_mutex, INFINITE);
-  const int l_count = int(m_requests.size());
-  ReleaseMutex(m_mutex);
-  return l_count;
+  tessel::Hold l_hold(m_mutex);
+  return int(m_requests.size());
 }

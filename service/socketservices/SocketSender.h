@@ -35,6 +35,7 @@ class SocketSender {
   void run();
 
   Socket& m_socket;
+  // The queue; a leaf, never held across a send.
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<Answer> m_answers;

@@ -6,22 +6,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-SocketServer::SocketServer(const std::string& i_address, int i_port)
-    : m_serverMutex(CreateMutexWin(0, "SocketMutexServer")) {
+SocketServer::SocketServer(const std::string& i_address, int i_port) {
   m_address = i_address;
   m_port = i_port;
 }
 
-SocketServer::~SocketServer() {
-  close();
-  closeWindowsHandle(&m_serverMutex);
-  m_serverMutex = nullptr;
-}
+SocketServer::~SocketServer() { close(); }
 
 int SocketServer::start() {
   std::lock_guard<std::mutex> l_lifecycle(m_lifecycleMutex);
   stopServer();
-  WaitForSingleObject(m_serverMutex, INFINITE);
+  tessel::Hold l_hold(m_serverMutex);
   int l_result = SOCKET_FAILED;
   // Not blocking: the server thread takes in every waiting client at once. The backlog, as
   // deep as the system allows, holds a burst of connections until the thread sorts them out.
@@ -46,7 +41,6 @@ int SocketServer::start() {
     }
   }
   if (l_result != SOCKET_OK) closeListenSocket();
-  ReleaseMutex(m_serverMutex);
   return l_result;
 }
 
@@ -60,9 +54,8 @@ void SocketServer::stopServer() {
   stopThread();
   closeDataSocket();
   closeWaiting();
-  WaitForSingleObject(m_serverMutex, INFINITE);
+  tessel::Hold l_hold(m_serverMutex);
   closeListenSocket();
-  ReleaseMutex(m_serverMutex);
 }
 
 void SocketServer::closeListenSocket() {

@@ -1,7 +1,7 @@
 #include "TrelmManager.h"
 
 #include "BERMessages.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestId.h"
 #include "RequestsQueue.h"
 #include "SocketClient.h"
@@ -56,18 +56,12 @@ TrelmManager::TrelmManager()
   m_dmClient = new SocketClient();
   m_dmClient->setCallback(onRecvDeviceManagerMsg, this);
   m_requestsQueue = new RequestsQueue(makeHandlers(this));
-  m_deviceObject = DeviceObject::createInstance(onRecvDeviceEvent, static_cast<void*>(this));
-  m_connectMutex = CreateMutexWin(0, "ConnectRequestMutex");
-  m_pingMutex = CreateMutexWin(0, "PingRequestMutex");
-  m_arrivalMutex = CreateMutexWin(0, "ArrivalRequestMutex");
-  m_removalMutex = CreateMutexWin(0, "RemovalRequestMutex");
-  m_captureCompleteMutex = CreateMutexWin(0, "CaptureCompleteMutex");
-  m_managerMutex = CreateMutexWin(0, "TrelmManagerMutex");
+  m_deviceObject = createDeviceObject(onRecvDeviceEvent, static_cast<void*>(this));
 }
 
 TrelmManager::~TrelmManager() {
   TRELM_LOG(1, "Deleting device object \n");
-  delete m_deviceObject;
+  m_deviceObject.reset();
   TRELM_LOG(1, "Deleting requests queue \n");
   delete m_requestsQueue;
   TRELM_LOG(1, "Deleting Trelm XML socket server \n");
@@ -82,10 +76,6 @@ TrelmManager::~TrelmManager() {
   delete m_xmlMessages;
   TRELM_LOG(1, "Deleting BERMessages \n");
   delete m_berMessages;
-  for (HANDLE l_mutex : {m_connectMutex, m_pingMutex, m_arrivalMutex, m_removalMutex,
-                         m_captureCompleteMutex, m_managerMutex}) {
-    CloseHandle(l_mutex);
-  }
   Socket::cleanup();
 }
 
@@ -100,10 +90,8 @@ void TrelmManager::startDevice() { m_deviceObject->startDevice(); }
 void TrelmManager::checkDeviceConnected() { m_deviceObject->checkDeviceConnected(); }
 
 int TrelmManager::getPendingFrames() {
-  WaitForSingleObject(m_managerMutex, INFINITE);
-  int l_count = m_pendingFrames;
-  ReleaseMutex(m_managerMutex);
-  return l_count;
+  tessel::Hold l_hold(m_managerMutex);
+  return m_pendingFrames;
 }
 
 std::string TrelmManager::uri(int i_port) const {

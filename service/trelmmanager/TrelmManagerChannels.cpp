@@ -2,7 +2,7 @@
 
 #include "BERMessages.h"
 #include "BiometricSample.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestsQueue.h"
 #include "SocketServer.h"
 #include "TrelmLog.h"
@@ -40,15 +40,6 @@ const ChannelTexts g_sampleTexts = {
     "failureReason=\"%d\")\n",
     "=== ERROR Sample Socket Server Error Response serialize error\n",
     "=== ERROR Sample Socket Server: message not managed, message_type = %d request_code = %d\n"};
-
-// Frees the record of a sample from the device object, then the sample.
-struct SampleDeleter {
-  void operator()(BiometricSample* i_sample) const {
-    free(i_sample->getData());
-    delete i_sample;
-  }
-};
-using SamplePtr = std::unique_ptr<BiometricSample, SampleDeleter>;
 
 }  // namespace
 
@@ -149,7 +140,7 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
   int l_count = ++m_framesReceived;
   TRELM_LOG(3, "GET_FRAME REQUEST %d request length = %d request id = \"%s\"\n", l_count, i_length,
             l_request->getRequestId().c_str());
-  WaitForSingleObject(m_managerMutex, INFINITE);
+  tessel::Hold l_hold(m_managerMutex);
   ++m_pendingFrames;
   bool l_queued = false;
   // A capture that had to repeat its detection takes every GetFrame; the queue lifts its own
@@ -170,25 +161,25 @@ void TrelmManager::queueGetFrame(BERRequest* i_request, int i_length, int& io_st
     l_answer.setFailureReason(FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
     sendBerErrorAnswer(true, m_videoServer, l_answer);
   }
-  ReleaseMutex(m_managerMutex);
 }
 
 void TrelmManager::cmdGetFrame(BERRequest* i_request) {
   std::unique_ptr<BERRequest> l_request(i_request);
-  WaitForSingleObject(m_managerMutex, INFINITE);
-  if (m_pendingFrames >= 1) {
-    --m_pendingFrames;
-  } else {
-    TRELM_LOG(1, "=== ERROR Current number of Get Frame request to process = 0 ??? \n");
+  {
+    tessel::Hold l_hold(m_managerMutex);
+    if (m_pendingFrames >= 1) {
+      --m_pendingFrames;
+    } else {
+      TRELM_LOG(1, "=== ERROR Current number of Get Frame request to process = 0 ??? \n");
+    }
   }
-  ReleaseMutex(m_managerMutex);
   if (!m_deviceObject->waitFrame()) {
     TRELM_LOG(2, "=== No more new frame available. \n");
     return;
   }
   BERResponse l_answer;
   l_answer.setRequestId(l_request->getRequestId());
-  SamplePtr l_sample(m_deviceObject->getFrame());
+  BiometricSamplePtr l_sample = m_deviceObject->getFrame();
   if (l_sample) {
     l_answer.setFormat(l_sample->getFormat());
     l_answer.setData(l_sample->getData(), l_sample->getLength());
@@ -226,7 +217,7 @@ void TrelmManager::cmdGetSample(BERRequest* i_request) {
   std::unique_ptr<BERRequest> l_request(i_request);
   BERResponse l_answer;
   l_answer.setRequestId(l_request->getRequestId());
-  SamplePtr l_sample(m_deviceObject->getSample());
+  BiometricSamplePtr l_sample = m_deviceObject->getSample();
   if (l_sample) {
     l_answer.setFormat(l_sample->getFormat());
     l_answer.setData(l_sample->getData(), l_sample->getLength());

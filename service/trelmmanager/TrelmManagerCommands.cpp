@@ -2,7 +2,7 @@
 
 #include "DeviceCommandRequest.h"
 #include "DeviceCommandResponse.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "SocketServer.h"
 #include "TrelmLog.h"
 
@@ -10,17 +10,19 @@
 
 namespace {
 
-// Device object results of the LED and buzzer commands: 0 done, 1 refused for the request,
-// 2 no initialised scanner, other a failed scanner call.
-void answerCode(int i_result, int i_refusedReason, int& o_returnValue, int& o_failureReason) {
+// The answer to the LED and buzzer commands: a refusal for the request's values gets
+// i_refusedReason, a command without an initialised scanner UnableToPerformRequest, and a
+// failed scanner call InternalError_Unknown.
+void answerCode(DeviceResult i_result, int i_refusedReason, int& o_returnValue,
+                int& o_failureReason) {
   o_returnValue = RETURN_VALUE_FAILURE;
   o_failureReason = FAILURE_REASON_INTERNAL_ERROR_UNKNOWN;
-  if (i_result == 0) {
+  if (i_result == DeviceResult::Done) {
     o_returnValue = RETURN_VALUE_SUCCESS;
     o_failureReason = FAILURE_REASON_SUCCESS;
-  } else if (i_result == 1) {
+  } else if (i_result == DeviceResult::Refused) {
     o_failureReason = i_refusedReason;
-  } else if (i_result == 2) {
+  } else if (i_result == DeviceResult::NotInitialised) {
     o_failureReason = FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST;
   }
 }
@@ -42,21 +44,21 @@ void TrelmManager::cmdStartCapture(XMLObject* i_message) {
     sendStartCaptureResponse(l_id, RETURN_VALUE_FAILURE, FAILURE_REASON_INTERNAL_ERROR_UNKNOWN);
     return;
   }
-  WaitForSingleObject(m_managerMutex, INFINITE);
-  m_pendingFrames = 0;
-  ReleaseMutex(m_managerMutex);
+  {
+    tessel::Hold l_hold(m_managerMutex);
+    m_pendingFrames = 0;
+  }
   m_framesReceived = 0;
   m_framesSent = 0;
-  int l_result = m_deviceObject->startCapture(l_request.get());
-  if (l_result == 0) {
-    l_request.release();  // the device object owns the request now
+  const DeviceResult l_result = m_deviceObject->startCapture(std::move(l_request));
+  if (l_result == DeviceResult::Done) {
     sendStartCaptureResponse(l_id, RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS);
     return;
   }
   int l_reason = FAILURE_REASON_INTERNAL_ERROR_UNKNOWN;
-  if (l_result == 1) {
+  if (l_result == DeviceResult::Refused) {
     l_reason = FAILURE_REASON_PARAMETER_VALUE_INVALID;
-  } else if (l_result == 3) {
+  } else if (l_result == DeviceResult::Calibrating) {
     l_reason = FAILURE_REASON_CALIBRATION_IN_PROGRESS;
   }
   m_videoServer->close();
@@ -65,15 +67,15 @@ void TrelmManager::cmdStartCapture(XMLObject* i_message) {
 
 void TrelmManager::cmdForceCapture(XMLObject* i_message) {
   std::unique_ptr<XMLObject> l_request(i_message);
-  int l_result = m_deviceObject->forceCapture();
+  const DeviceResult l_result = m_deviceObject->forceCapture();
   int l_reason = FAILURE_REASON_INTERNAL_ERROR_UNKNOWN;
-  if (l_result == 0) {
+  if (l_result == DeviceResult::Done) {
     sendCommandResponse(l_request->getRequestId(), RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS);
     return;
   }
-  if (l_result == 3) {
+  if (l_result == DeviceResult::Calibrating) {
     l_reason = FAILURE_REASON_CALIBRATION_IN_PROGRESS;
-  } else if (l_result == 4) {
+  } else if (l_result == DeviceResult::NoCapture) {
     l_reason = FAILURE_REASON_CAPTURE_NOT_IN_PROGRESS;
   }
   sendCommandResponse(l_request->getRequestId(), RETURN_VALUE_FAILURE, l_reason);

@@ -27,17 +27,6 @@ int readConnectWait() {
 
 std::atomic<int> g_i_connectWaitMs{readConnectWait()};
 
-// Clears i_id under i_mutex when it equals i_received.
-bool clearIfMatches(HANDLE i_mutex, std::string& io_id, const std::string& i_received) {
-  WaitForSingleObject(i_mutex, INFINITE);
-  bool l_match = !io_id.empty() && io_id == i_received;
-  if (l_match) {
-    io_id.clear();
-  }
-  ReleaseMutex(i_mutex);
-  return l_match;
-}
-
 }  // namespace
 
 void TrelmManager::setConnectWaitMs(int i_milliseconds) {
@@ -95,15 +84,15 @@ bool TrelmManager::connectToDeviceManager() {
     TRELM_LOG(1, "=== ERROR error connecting DM, ret_connect = %d \n", l_result);
   } else {
     TRELM_LOG(1, "Sending connect request. \n");
-    WaitForSingleObject(m_connectMutex, INFINITE);
+    tessel::Hold l_hold(m_connect.mutex());
     TRELM_LOG(1, "Sending connect %d \n request %s \n", l_length, l_text);
     int l_sent = m_dmClient->send(l_text, l_length);
     if (l_sent != SOCKET_OK) {
-      ReleaseMutex(m_connectMutex);
+      l_hold.release();
       TRELM_LOG(1, "=== ERROR sending connect request, ret_send = %d \n", l_sent);
     } else {
-      m_connectId = l_request->getRequestId();
-      ReleaseMutex(m_connectMutex);
+      m_connect.keep(l_request->getRequestId());
+      l_hold.release();
       Sleep(static_cast<uint32_t>(g_i_connectWaitMs.load()));
     }
   }
@@ -119,20 +108,20 @@ bool TrelmManager::isDeviceManagerRunning() {
     TRELM_LOG(1, "=== ERROR Ping Request serialize error\n");
     return false;
   }
-  WaitForSingleObject(m_pingMutex, INFINITE);
+  tessel::Hold l_hold(m_ping.mutex());
   printf("isDeviceManagerRunning ");
   fflush(stdout);
   bool l_sent = m_dmClient->send(l_text, l_length) == SOCKET_OK;
   if (l_sent) {
-    m_pingId = l_request->getRequestId();
+    m_ping.keep(l_request->getRequestId());
   }
-  ReleaseMutex(m_pingMutex);
+  l_hold.release();
   m_connected = l_sent;
   free(l_text);
   return l_sent;
 }
 
-bool TrelmManager::sendAnnouncement(XMLObject* i_message, HANDLE i_mutex, std::string& o_id) {
+bool TrelmManager::sendAnnouncement(XMLObject* i_message, PendingRequest& io_pending) {
   std::unique_ptr<XMLObject> l_message(i_message);
   bool l_arrival = i_message->getType() == XML_TYPE_DM_EVENT_REQUEST_ARRIVAL;
   char* l_text = nullptr;
@@ -142,12 +131,12 @@ bool TrelmManager::sendAnnouncement(XMLObject* i_message, HANDLE i_mutex, std::s
                            : "=== ERROR Device Removal Request serialize error\n");
     return false;
   }
-  WaitForSingleObject(i_mutex, INFINITE);
+  tessel::Hold l_hold(io_pending.mutex());
   int l_result = m_dmClient->send(l_text, l_length);
   if (l_result == SOCKET_OK) {
-    o_id = i_message->getRequestId();
+    io_pending.keep(i_message->getRequestId());
   }
-  ReleaseMutex(i_mutex);
+  l_hold.release();
   if (l_result == SOCKET_OK) {
     TRELM_LOG(1, l_arrival ? "Send Arrival Request \n" : "Send Removal Request \n");
   } else if (l_arrival) {
@@ -160,12 +149,12 @@ bool TrelmManager::sendAnnouncement(XMLObject* i_message, HANDLE i_mutex, std::s
 }
 
 void TrelmManager::sendArrivalRequest(XMLObject* i_message) {
-  sendAnnouncement(i_message, m_arrivalMutex, m_arrivalId);
+  sendAnnouncement(i_message, m_arrival);
 }
 
 void TrelmManager::sendRemovalRequest(XMLObject* i_message) {
   closeCaptureServers();
-  sendAnnouncement(i_message, m_removalMutex, m_removalId);
+  sendAnnouncement(i_message, m_removal);
 }
 
 void TrelmManager::onRecvDeviceManagerMsg(char* i_data, int i_length, void* i_context) {
@@ -190,8 +179,8 @@ void TrelmManager::handleDeviceManagerMsg(const char* i_text, int i_length) {
   const std::string& l_id = l_message->getRequestId();
   if (l_message->getType() == XML_TYPE_DM_EVENT_RESPONSE_CONNECT) {
     auto* l_answer = static_cast<DeviceManagerEventResponseConnect*>(l_message.get());
-    WaitForSingleObject(m_connectMutex, INFINITE);
-    if (!m_connectId.empty() && l_id == m_connectId) {
+    tessel::Hold l_hold(m_connect.mutex());
+    if (m_connect.awaits(l_id)) {
       if (l_answer->getReturnValue() == RETURN_VALUE_SUCCESS) {
         // Seconds from the peer: multiplied in 64 bits and held to what an int can carry.
         int64_t l_ms = static_cast<int64_t>(l_answer->getHeartBeat()) * 1000;
@@ -199,17 +188,16 @@ void TrelmManager::handleDeviceManagerMsg(const char* i_text, int i_length) {
         m_connected = true;
         TRELM_LOG(1, "Connect response : HeartBeat =  %d \n", m_heartbeat.load());
       }
-      m_connectId.clear();
+      m_connect.forget();
     } else {
       TRELM_LOG(1, "=== ERROR ConnectResponse : Invalid request Id.  \n");
     }
-    ReleaseMutex(m_connectMutex);
   } else if (l_message->getType() == XML_TYPE_DM_EVENT_RESPONSE) {
-    if (clearIfMatches(m_pingMutex, m_pingId, l_id)) {
+    if (m_ping.answer(l_id)) {
       TRELM_LOG(1, "Ping response \n");
-    } else if (clearIfMatches(m_arrivalMutex, m_arrivalId, l_id)) {
+    } else if (m_arrival.answer(l_id)) {
       TRELM_LOG(1, "Arrival response \n");
-    } else if (clearIfMatches(m_removalMutex, m_removalId, l_id)) {
+    } else if (m_removal.answer(l_id)) {
       TRELM_LOG(1, "Removal response \n");
     } else {
       TRELM_LOG(1, "=== ERROR DM Response : Invalid request Id.  \n");

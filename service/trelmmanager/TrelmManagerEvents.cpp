@@ -3,7 +3,7 @@
 #include "DeviceCommandResponse.h"
 #include "DeviceEventRequest.h"
 #include "DeviceManagerEventRequest.h"
-#include "DeviceObject.h"
+#include "DeviceObjectInterface.h"
 #include "RequestsQueue.h"
 #include "SocketServer.h"
 #include "TrelmLog.h"
@@ -38,8 +38,8 @@ XMLObject* TrelmManager::createDeviceInformation(bool i_asArrival) {
   l_info->setGraphicalFeedback(false);
   std::vector<VideoFormat> l_videoFormats;
   std::vector<SampleFormat> l_sampleFormats;
-  DeviceObject::getVideoFormats(l_videoFormats);
-  DeviceObject::getSampleFormats(l_sampleFormats);
+  m_deviceObject->getVideoFormats(l_videoFormats);
+  m_deviceObject->getSampleFormats(l_sampleFormats);
   l_info->setVideoFormats(l_videoFormats);
   l_info->setSampleFormats(l_sampleFormats);
   return l_info;
@@ -65,12 +65,12 @@ void TrelmManager::sendCaptureCompleteRequest(DeviceEventRequestCaptureComplete*
     return;
   }
   TRELM_LOG(1, "Sending Capture Complete request \n");
-  WaitForSingleObject(m_captureCompleteMutex, INFINITE);
+  tessel::Hold l_hold(m_captureComplete.mutex());
   int l_result = m_xmlServer->send(l_text, l_length);
   if (l_result == SOCKET_OK) {
-    m_captureCompleteId = l_event->getRequestId();
+    m_captureComplete.keep(l_event->getRequestId());
   }
-  ReleaseMutex(m_captureCompleteMutex);
+  l_hold.release();
   if (l_result != SOCKET_OK) {
     TRELM_LOG(1, "=== ERROR Send Capture Complete, ret =  %d  \n", l_result);
   }

@@ -82,13 +82,12 @@ void TrelmManager::handleXmlMsg(const char* i_text, int i_length) {
     auto* l_answer = static_cast<DeviceEventResponse*>(l_message.get());
     TRELM_LOG(1, "Xml Socket Server : message DeviceEventResponse, return = %d failure = %d \n",
               l_answer->getReturnValue(), l_answer->getFailureReason());
-    WaitForSingleObject(m_captureCompleteMutex, INFINITE);
-    if (!m_captureCompleteId.empty() && l_answer->getRequestId() == m_captureCompleteId) {
+    tessel::Hold l_hold(m_captureComplete.mutex());
+    if (m_captureComplete.awaits(l_answer->getRequestId())) {
       TRELM_LOG(1, "Xml Socket Server : Capture complete response \n");
       closeCaptureServers();
-      m_captureCompleteId.clear();
+      m_captureComplete.forget();
     }
-    ReleaseMutex(m_captureCompleteMutex);
     return;
   }
   TRELM_LOG(1, "Xml Socket Server : message not managed, type = %d \n", l_type);

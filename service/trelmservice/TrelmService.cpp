@@ -38,13 +38,12 @@ void TrelmService::setReconnectWaitMs(int i_milliseconds) {
 
 TrelmService::TrelmService() {
   g_i_runState = RUN_STATE_STOPPED;
-  createWindowsEvent(&m_event, 0, 1, "TrelmServiceEvent");
+  m_event = tessel::makeEvent(false, true, "TrelmServiceEvent");
 }
 
 TrelmService::~TrelmService() {
   stop();
   delete m_manager;
-  CloseHandle(m_event);
 }
 
 void TrelmService::requestStop() { g_b_stopRequested = true; }
@@ -70,8 +69,8 @@ void TrelmService::start() {
     g_i_runState = RUN_STATE_STOPPED;
     return;
   }
-  WaitForSingleObject(m_event, INFINITE);
-  ResetEvent(m_event);
+  WaitForSingleObject(m_event.get(), INFINITE);
+  ResetEvent(m_event.get());
 }
 
 void TrelmService::stop() {
@@ -117,5 +116,5 @@ void TrelmService::serviceProcess() {
   }
   m_manager->stopQueue();
   g_i_runState = RUN_STATE_STOPPED;
-  SetEvent(m_event);
+  SetEvent(m_event.get());
 }

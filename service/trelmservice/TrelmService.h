@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tessel.h"
+#include "tessel_hold.h"
 
 class TrelmManager;
 
@@ -32,5 +33,6 @@ class TrelmService {
   void waitWhileRunning(int i_milliseconds) const;
 
   TrelmManager* m_manager = nullptr;
-  HANDLE m_event = nullptr;
+  // "TrelmServiceEvent": set by the service thread as it ends.
+  tessel::Handle m_event;
 };

@@ -1,15 +1,14 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "test_wait.h"
 
 namespace dravik_test {
 // The folder this test process owns: lock files, TMP/TEMP/TMPDIR and log files live below it,
 // and $DRAVIK_REGISTRY names "registry.ini" there (absent until a test writes it).
 const std::string& processDir();
 
-// Polls i_condition every millisecond until it holds, for at most i_ms; its last value.
-bool eventually(const std::function<bool()>& i_condition, int i_ms = 5000);
 // The whole text of the file i_name in this process's folder ("" when there is none).
 std::string processFile(const std::string& i_name);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_wait.h"
+
 #include <errno.h>
 #include <pthread.h>
 
@@ -53,7 +55,7 @@ TEST(Thread, WithoutAnIdTheThreadIsDetached) {
                 },
                 4096, nullptr, nullptr),
             0);
-  for (int l_i = 0; l_i < 2000 && g_i_ran == 0; ++l_i) usleep(1000);
+  EXPECT_TRUE(dravik_test::eventually([] { return g_i_ran != 0; }));
   EXPECT_EQ(g_i_ran.load(), 1);
   EXPECT_EQ(BDS_OS_CreateThread(nullptr, 0, nullptr, nullptr), EINVAL);
 }

@@ -58,6 +58,14 @@ class Handle {
   HANDLE m_handle = nullptr;
 };
 
+// A new event (named, process-local), owned by the Handle returned; an empty Handle when
+// Tessel cannot make it.
+inline Handle makeEvent(bool i_initialState, bool i_manualReset, const char* i_name) {
+  HANDLE l_event = nullptr;
+  createWindowsEvent(&l_event, i_initialState ? 1 : 0, i_manualReset ? 1 : 0, i_name);
+  return Handle(l_event);
+}
+
 // A named mutex (recursive, owned by a thread, shared by name across processes), owned here.
 class TESSEL_CAPABILITY("mutex") Mutex {
  public:

@@ -94,12 +94,20 @@ void onEntry(void* io_context, const char*, const char* i_key, const char* i_val
   l_config.m_paramSet[l_param] = true;
 }
 
-const Config* load() {
+}  // namespace
+
+std::unique_ptr<Config> readConfig(const std::string& i_path) {
   auto l_config = std::make_unique<Config>();
-  const std::string l_path = configPath();
-  Loading l_loading{l_config.get(), &l_path};
-  const int l_result = BDS_OS_ParseIniFile(l_path.c_str(), onEntry, onBadLine, &l_loading);
-  if (l_result == BDS_OS_INI_UNREADABLE) tesselNote("%s: unreadable, defaults used", l_path.c_str());
+  Loading l_loading{l_config.get(), &i_path};
+  const int l_result = BDS_OS_ParseIniFile(i_path.c_str(), onEntry, onBadLine, &l_loading);
+  if (l_result == BDS_OS_INI_UNREADABLE) tesselNote("%s: unreadable, defaults used", i_path.c_str());
+  return l_config;
+}
+
+namespace {
+
+const Config* load() {
+  std::unique_ptr<Config> l_config = readConfig(configPath());
   int l_max = g_i_defaultLevel;
   for (const auto& l_entry : l_config->m_levels) {
     if (l_entry.second > l_max) l_max = l_entry.second;

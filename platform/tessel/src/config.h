@@ -1,6 +1,7 @@
 // Tessel's configuration: log levels under their keys and the numbered switches.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ struct Config {
   bool m_paramSet[g_i_paramCount] = {};
 };
 
+// The configuration in file i_path: every line it ignores is noted in "Tessel.log"; a missing
+// or unreadable file gives the defaults.
+std::unique_ptr<Config> readConfig(const std::string& i_path);
 // Read when the library loads; the result stays valid for the life of the process.
 const Config& config();
 // Reads the file again (test hook, exported as tesselReloadConfig).

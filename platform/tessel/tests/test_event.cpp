@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_wait.h"
+
 #include <atomic>
 #include <thread>
 
@@ -54,11 +56,12 @@ TEST(Event, WaitAnyTakesTheFirstSignalledAndLeavesTheOthers) {
 
 TEST(Event, ASetFromAnotherThreadWakesAWaitAny) {
   HANDLE l_events[2] = {makeEvent("WakeA", 0), makeEvent("WakeB", 1)};
+  const pid_t l_waiter = dravik_test::threadId();
   std::thread l_setter([&] {
-    Sleep(30);
+    dravik_test::eventually([&] { return dravik_test::threadAsleep(l_waiter); });
     SetEvent(l_events[1]);
   });
-  EXPECT_EQ(WaitForMultipleObjects(2, l_events, 0, 5000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, l_events, 0, 10000), WAIT_OBJECT_0 + 1);
   l_setter.join();
   for (HANDLE l_event : l_events) CloseHandle(l_event);
 }
@@ -66,15 +69,23 @@ TEST(Event, ASetFromAnotherThreadWakesAWaitAny) {
 TEST(Event, AnAutoResetEventReleasesOneWaiterPerSet) {
   HANDLE l_event = makeEvent("OnePerSet", 0);
   std::atomic<int> l_woken{0};
+  std::atomic<pid_t> l_ids[2] = {{0}, {0}};
   std::thread l_waiters[2];
-  for (auto& l_waiter : l_waiters) {
-    l_waiter = std::thread([&] {
-      if (WaitForSingleObject(l_event, 2000) == WAIT_OBJECT_0) ++l_woken;
+  for (int l_i = 0; l_i < 2; ++l_i) {
+    l_waiters[l_i] = std::thread([&, l_i] {
+      l_ids[l_i] = dravik_test::threadId();
+      if (WaitForSingleObject(l_event, 10000) == WAIT_OBJECT_0) ++l_woken;
     });
   }
+  // Both wait before the set.
+  EXPECT_TRUE(dravik_test::eventually([&] {
+    return l_ids[0] && l_ids[1] && dravik_test::threadAsleep(l_ids[0]) &&
+           dravik_test::threadAsleep(l_ids[1]);
+  }));
   SetEvent(l_event);
-  for (int l_i = 0; l_i < 2000 && l_woken == 0; ++l_i) Sleep(1);
-  Sleep(50);  // time for a wrong second wake-up to show
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_woken > 0; }));
+  // Time for a wrong second wake-up to show: a load can only hide that fault, not invent it.
+  Sleep(50);
   EXPECT_EQ(l_woken.load(), 1);
   SetEvent(l_event);
   for (auto& l_waiter : l_waiters) l_waiter.join();

@@ -86,4 +86,17 @@ TEST(TesselHandle, ClosesWhatItOwnsOnceAndMovesOwnership) {
   CloseHandle(l_raw);
 }
 
+TEST(TesselHandle, MadeEventKeepsItsStateAndResetMode) {
+  tessel::Handle l_manual = tessel::makeEvent(false, true, "HandleMadeManual");
+  ASSERT_TRUE(l_manual);
+  EXPECT_EQ(WaitForSingleObject(l_manual.get(), 0), WAIT_TIMEOUT) << "made non-signalled";
+  SetEvent(l_manual.get());
+  EXPECT_EQ(WaitForSingleObject(l_manual.get(), 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(l_manual.get(), 0), WAIT_OBJECT_0) << "manual reset: stays set";
+  tessel::Handle l_auto = tessel::makeEvent(true, false, "HandleMadeAuto");
+  ASSERT_TRUE(l_auto);
+  EXPECT_EQ(WaitForSingleObject(l_auto.get(), 0), WAIT_OBJECT_0) << "made signalled";
+  EXPECT_EQ(WaitForSingleObject(l_auto.get(), 0), WAIT_TIMEOUT) << "auto reset: the wait took it";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_wait.h"
+
 #include <atomic>
 #include <thread>
 
@@ -71,11 +73,13 @@ TEST(NamedMutex, ClosingTheLastHandleReleasesIt) {
 TEST(NamedMutex, ABlockedWaiterGetsItOnRelease) {
   HANDLE l_mutex = CreateMutexWin(1, "HandOver");
   std::atomic<uint32_t> l_result{1234};
+  std::atomic<pid_t> l_id{0};
   std::thread l_waiter([&] {
+    l_id = dravik_test::threadId();
     l_result = WaitForSingleObject(l_mutex, INFINITE);
     ReleaseMutex(l_mutex);
   });
-  Sleep(20);
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_id && dravik_test::threadAsleep(l_id); }));
   EXPECT_EQ(l_result.load(), 1234u);
   ReleaseMutex(l_mutex);
   l_waiter.join();
@@ -135,8 +139,13 @@ TEST(Handles, CloseWhileAnotherThreadWaitsEndsThatWait) {
   HANDLE l_event = nullptr;
   createWindowsEvent(&l_event, 0, 0, "ClosedUnderWaiter");
   std::atomic<uint32_t> l_result{1234};
-  std::thread l_waiter([&] { l_result = WaitForSingleObject(l_event, INFINITE); });
-  Sleep(20);
+  std::atomic<pid_t> l_id{0};
+  const HANDLE l_waited = l_event;  // the close clears l_event
+  std::thread l_waiter([&] {
+    l_id = dravik_test::threadId();
+    l_result = WaitForSingleObject(l_waited, INFINITE);
+  });
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_id && dravik_test::threadAsleep(l_id); }));
   closeWindowsHandle(&l_event);
   l_waiter.join();
   EXPECT_EQ(l_result.load(), WAIT_FAILED);

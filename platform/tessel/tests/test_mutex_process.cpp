@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_wait.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -94,7 +96,7 @@ TEST(CrossProcessMutexFork, InTheChildOnlyTheForkingThreadStillOwnsUnnamedMutexe
     while (!l_release) Sleep(1);
     ReleaseMutex(l_other);
   });
-  while (!l_holding) Sleep(1);
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_holding.load(); }));
   ChildProcess l_child([&](int) {
     if (ReleaseMutex(l_mine) != 1) return 1;                             // still ours
     if (WaitForSingleObject(l_other, 1000) != WAIT_ABANDONED) return 2;  // its owner is gone

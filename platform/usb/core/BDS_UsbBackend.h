@@ -1,5 +1,10 @@
 // What a back-end of the USB device layer provides. Every object a back-end hands out derives
 // from the matching base record below, which names its back-end.
+//
+// Lock order of the USB layer: the plug lock (BDS_Usb.cpp), then a back-end's delivery lock
+// (libusb: its plug state; emulated: the emulator's bus), under which plug callbacks run; a
+// libusb device's lock, then a transfer's life lock (BDS_UsbTransferLife.h), a leaf. A
+// completion takes the two one after the other, never together.
 #pragma once
 
 #include "BDS_Usb.h"

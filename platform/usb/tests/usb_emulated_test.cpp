@@ -1,15 +1,14 @@
 // The device layer over the emulated bus: descriptors, transfers and their life cycle.
 #include "BDS_Usb.h"
 #include "DravikEmulator.h"
+#include "test_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <string.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -104,7 +103,8 @@ TEST_F(EmulatedUsb, TransferFreedWhileQueuedIsReleasedWithItsDevice) {
     ASSERT_EQ(BDS_Usb_TransferCreate(m_device, 0x82, BDS_USB_TYPE_BULK, 4096, 0, &l_transfer), 0);
     ASSERT_EQ(BDS_Usb_TransferSubmit(l_transfer), 0);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the device takes them
+  ASSERT_TRUE(dravik_test::eventually([&] { return m_scanner->hungStreamTransfers() == 2; }))
+      << "the device takes them";
   ASSERT_EQ(BDS_Usb_AbortEndpoint(m_device, 0x82), 0);
   for (BDS_UsbTransfer* l_transfer : l_transfers) {
     EXPECT_EQ(BDS_Usb_TransferWait(l_transfer, 50), BDS_USB_TIMEOUT) << "hung: an abort does not help";

@@ -64,7 +64,7 @@ int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_liv
                                                     static_cast<int>(i_live.m_width),
                                                     static_cast<int>(i_live.m_height), 1),
                              ICS_BASE_UNIFORMITY);
-  BDS_PresenceDetectionResult l_found = {};
+  DTPR_PresenceResult l_found = {};
   if (l_result == 0)
     l_result = BDS_IcsResult(DTPR_CheckCleanSensor(&l_session, &l_corrected, &l_found), ICS_BASE_DTPR);
   if (l_result == 0) *o_state = l_found.m_state;

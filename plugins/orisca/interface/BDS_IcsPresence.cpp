@@ -1,5 +1,5 @@
-// Presence detection entry points. The caller's result record is Halcore's form, which ends
-// before the finger count: only the fields both forms share are read or written.
+// Presence detection entry points. The caller's result record is Halcore's, DTPR's record has
+// the same fields and the finger count: only the fields both share are read or written.
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,7 +17,9 @@ DTPR_Session BDS_DtprSession(IcsSessionData& io_data) {
   return l_session;
 }
 
-void BDS_CopySharedResult(const BDS_PresenceDetectionResult& i_from, BDS_PresenceDetectionResult* o_to) {
+// Either way between Halcore's record and DTPR's.
+template <typename From, typename To>
+void BDS_CopySharedResult(const From& i_from, To* o_to) {
   o_to->m_state = i_from.m_state;
   memcpy(o_to->m_fingerScore, i_from.m_fingerScore, sizeof(o_to->m_fingerScore));
   memcpy(o_to->m_fingerBox, i_from.m_fingerBox, sizeof(o_to->m_fingerBox));
@@ -90,7 +92,7 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
   const uint32_t l_saves = l_context ? l_context->m_chosenSaves : 0;
   // The detection only reads the frame: it needs no copy of its own.
   BDS_Image l_reduced = BDS_ReducedAside(*l_data, *o_output, i_factor);
-  BDS_PresenceDetectionResult l_found = {};
+  DTPR_PresenceResult l_found = {};
   DTPR_Session l_session = BDS_DtprSession(*l_data);
   if (!l_reduced.m_imageData) {
     l_result = ICS_BASE_DTPR + DTPR_ERR_MEMORY;
@@ -128,7 +130,7 @@ ICS_API int BDS_ICS_ClosePresenceDetectionProcess(BDS_IcsSession* io_session, BD
   IcsPresenceLock l_lock(*l_data->m_multiThread);
   BDS_Image l_image = BDS_CopyImage(*io_image);
   if (!l_image.m_imageData) return ICS_BASE_DTPR + DTPR_ERR_MEMORY;
-  BDS_PresenceDetectionResult l_final = {};
+  DTPR_PresenceResult l_final = {};
   BDS_CopySharedResult(*io_result, &l_final);
   DTPR_Session l_session = BDS_DtprSession(*l_data);
   int l_result = BDS_IcsResult(DTPR_Close(&l_session, &l_image, &l_final), ICS_BASE_DTPR);

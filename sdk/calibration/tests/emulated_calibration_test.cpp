@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdio.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -50,7 +51,13 @@ int keepNormalised(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*
   return 0;
 }
 
-int countRaw(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) { return 0; }
+// The number of the latest live image.
+std::atomic<uint32_t> g_u_lastLive{0};
+
+int countRaw(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, void*) {
+  if (i_image) g_u_lastLive = i_image->m_imageNumber;
+  return 0;
+}
 
 std::string referencePath() {
   char l_path[512];
@@ -66,8 +73,7 @@ bool referenceExists() {
 class EmulatedCalibration : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
     halcore_test::useShortWaits();
@@ -93,7 +99,7 @@ class EmulatedCalibration : public testing::Test {
   // Lets the frames rendered before a change of scene pass.
   void settle() {
     const uint32_t l_sent = m_scanner->framesSent();
-    halcore_test::waitFor([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
+    dravik_test::eventually([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
   }
   std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_context = 0;
@@ -113,7 +119,7 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
 
   ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     std::lock_guard<std::mutex> l_lock(g_m_latest);
     return !g_a_latest.empty();
   }, 10000));
@@ -199,8 +205,13 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   const int l_sampling = g_s_processData[0].m_liveSamplingMode;
   setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
+  const uint32_t l_sent = m_scanner->framesSent();
   m_scanner->setFrameRate(0.2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The change lets one frame out at once; the frames before it have reached the live
+  // callback (the receiver may keep the newest until the pattern of the next shows it whole).
+  ASSERT_TRUE(dravik_test::eventually([&] {
+    return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
+  }, 15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
@@ -246,12 +257,12 @@ TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
     l_result = BDS_OpenBiometricDevice(0, &l_handle, &m_context);
   });
   const bool l_calibrating =
-      halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 10000);
+      dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 10000);
   if (l_calibrating) m_scanner->unplug();
   l_open.join();
   ASSERT_TRUE(l_calibrating);
   EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
+  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }, 5000));
 }
 
 TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {

@@ -37,7 +37,7 @@ TEST_F(BrokenDevice, OpenDeviceIsClosedAwayFromTheReporterThenCallsBack) {
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
   reportBroken(0);
-  ASSERT_TRUE(halcore_test::waitFor([] { return !recorder().calls().empty(); }));
+  ASSERT_TRUE(dravik_test::eventually([] { return !recorder().calls().empty(); }));
   std::vector<Call> l_calls = recorder().calls();
   EXPECT_EQ(l_calls, (std::vector<Call>{{'u', 0, &m_context, {}}}));
   EXPECT_NE(l_calls[0].m_thread, std::this_thread::get_id());
@@ -50,7 +50,7 @@ TEST_F(BrokenDevice, AdministrationDeviceIsClosedToo) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenAdministrationDevice(0, &l_handle), RC_OK);
   reportBroken(0);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }));
+  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; }));
   EXPECT_TRUE(recorder().calls().empty());  // no unplugged callback registered
 }
 

@@ -25,8 +25,7 @@ const int g_i_unplugged = 2;
 class EmulatedPlug : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     halcore_test::useShortWaits();
@@ -50,7 +49,7 @@ class EmulatedPlug : public testing::Test {
     dravik_emulator::resetBus();
   }
   static bool waitCalls(size_t i_count) {
-    return halcore_test::waitFor([&] { return recorder().calls().size() >= i_count; }, 5000);
+    return dravik_test::eventually([&] { return recorder().calls().size() >= i_count; }, 5000);
   }
   std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_context = 0;
@@ -79,14 +78,14 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   g_s_deviceSessions[0].m_unpluggedCallback = plug_test::onUnplugged;
   m_scanner->unplug();
   // The application learns of it by polling, as the service does, or the stream breaks.
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     return BDS_IsDeviceConnected(0) == g_i_unplugged || g_s_deviceSessions[0].m_state == BD_CLOSED;
   }, 3000));
   if (g_s_deviceSessions[0].m_state == BD_OPEN) {
     for (const Call& l_call : recorder().calls()) EXPECT_NE(l_call.m_kind, 'r') << "before the close";
   }
   BDS_CloseBiometricDevice(0);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     for (const Call& l_call : recorder().calls())
       if (l_call.m_kind == 'r') return true;
     return false;
@@ -112,22 +111,23 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
   recorder().reset();
   g_b_calibrationMayEnd = false;
   fake_calibration::whileCalibrating(
-      [] { halcore_test::waitFor([] { return g_b_calibrationMayEnd.load(); }, 5000); });
+      [] { dravik_test::eventually([] { return g_b_calibrationMayEnd.load(); }, 5000); });
   std::thread l_open([&] {
     int l_handle = -1;
     BDS_OpenBiometricDevice(0, &l_handle, &m_context);
   });
-  const bool l_calibrating = halcore_test::waitFor([] { return g_b_calibrationDuringOpen == 1; }, 5000);
+  const bool l_calibrating = dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 5000);
   EXPECT_TRUE(l_calibrating);
   if (l_calibrating) {
     m_scanner->unplug();
+    // Time for a wrong removal to show: a load can only hide that fault, not invent it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_TRUE(recorder().calls().empty()) << "no removal while the calibration runs";
   }
   g_b_calibrationMayEnd = true;
   l_open.join();
   ASSERT_TRUE(l_calibrating);
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     for (const Call& l_call : recorder().calls())
       if (l_call.m_kind == 'r') return true;
     return false;

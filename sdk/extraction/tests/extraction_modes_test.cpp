@@ -82,7 +82,7 @@ class Extraction : public testing::Test {
 TEST_F(Extraction, DefaultCallbackGetsTheRawFrame) {
   open(SI_SLAP);
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 3));
-  EXPECT_TRUE(halcore_test::waitFor([&] { return statistic(BDS_STAT_IMAGES_TO_CALLBACK) == 3; }));
+  EXPECT_TRUE(dravik_test::eventually([&] { return statistic(BDS_STAT_IMAGES_TO_CALLBACK) == 3; }));
   EXPECT_EQ(statistic(BDS_STAT_FRAMES_LIVE), 3u);
   EXPECT_EQ(halcore_test::oriscaControl()->m_normalize, 0);
 }
@@ -105,7 +105,7 @@ TEST_F(Extraction, LiveFramesReachTheApplication) {
     halcore_test::oriscaControl()->m_normalizeResult = l_case.m_normalizeResult;
     g_s_deviceSessions[0].m_liveCallback = recordLive;
     ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 2));
-    ASSERT_TRUE(halcore_test::waitFor([] { return liveCalls() == 2; }));
+    ASSERT_TRUE(dravik_test::eventually([] { return liveCalls() == 2; }));
     {
       std::lock_guard<std::mutex> l_lock(g_s_live.m_mutex);
       EXPECT_EQ(g_s_live.m_flags, l_case.m_flags) << int(l_case.m_sensor);
@@ -124,13 +124,13 @@ TEST_F(Extraction, FramesOfAnotherModeAreDropped) {
   open(SI_SLAP);
   ASSERT_TRUE(feedFrames(20, 10, 2));
   ASSERT_TRUE(feedFrames(g_u_rawWidth, g_u_rawHeight, 1));
-  EXPECT_TRUE(halcore_test::waitFor([&] { return statistic(BDS_STAT_FRAMES_LIVE) == 1; }));
+  EXPECT_TRUE(dravik_test::eventually([&] { return statistic(BDS_STAT_FRAMES_LIVE) == 1; }));
   EXPECT_EQ(statistic(BDS_STAT_FRAMES_OUT_OF_MODE), 2u);
   BDS_CloseBiometricDevice(0);
   // Device mode 0 (not manufactured) takes every frame.
   open(0);
   ASSERT_TRUE(feedFrames(20, 10, 2));
-  EXPECT_TRUE(halcore_test::waitFor([&] { return statistic(BDS_STAT_FRAMES_LIVE) == 2; }));
+  EXPECT_TRUE(dravik_test::eventually([&] { return statistic(BDS_STAT_FRAMES_LIVE) == 2; }));
   EXPECT_EQ(statistic(BDS_STAT_FRAMES_OUT_OF_MODE), 0u);
 }
 

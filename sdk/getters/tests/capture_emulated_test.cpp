@@ -94,10 +94,7 @@ void expectFingersAt(const BDS_Image& i_image, const std::vector<dravik_emulator
 class EmulatedCapture : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    // A tenth of Cablet's waits: a stream transfer's abort may take 100 ms on a loaded machine
-    // before the broken-device close takes the scanner away.
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
@@ -168,7 +165,7 @@ TEST_F(EmulatedCapture, DirectImageAndLiveStream) {
     std::vector<LiveFrame> l_frames = liveFrames();
     return !l_frames.empty() && l_frames.back().m_mean < 250;
   };
-  ASSERT_TRUE(halcore_test::waitFor(l_handShown, 10000));
+  ASSERT_TRUE(dravik_test::eventually(l_handShown, 10000));
   for (const LiveFrame& l_frame : liveFrames()) {
     EXPECT_EQ(l_frame.m_width, m_outputWidth / 4);
     EXPECT_EQ(l_frame.m_height, m_outputHeight / 4);
@@ -186,7 +183,7 @@ TEST_F(EmulatedCapture, DirectImageAndLiveStream) {
   BDS_FreeMemoryOfImage(&l_image);
   // The stream goes on after the capture.
   const size_t l_before = liveFrames().size();
-  EXPECT_TRUE(halcore_test::waitFor([&] { return liveFrames().size() > l_before; }, 5000));
+  EXPECT_TRUE(dravik_test::eventually([&] { return liveFrames().size() > l_before; }, 5000));
 }
 
 TEST_F(EmulatedCapture, OneAndTwoFingerHandsAreCaptured) {

@@ -16,7 +16,6 @@
 #include "halcore_test_support.h"
 
 using halcore_test::feedFrames;
-using halcore_test::waitFor;
 
 namespace {
 const uint16_t g_u_rawWidth = 32;
@@ -76,7 +75,7 @@ class Getters : public testing::Test {
   Capture run(const std::function<int(Capture&)>& i_getter, int i_mode, int i_frames) {
     Capture l_capture;
     std::future<int> l_done = std::async(std::launch::async, [&] { return i_getter(l_capture); });
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(dravik_test::eventually([&] {
       return g_s_processData[0].m_acquisitionMode == i_mode ||
              l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }));
@@ -248,10 +247,14 @@ TEST_F(Getters, DirectImageThatFailedItsNormalisationIsNotDelivered) {
 
 TEST_F(Getters, StopByTheBrokenDeviceCloseGivesBrokenDevice) {
   open(SI_SLAP);
+  const pid_t l_getterThread = dravik_test::threadId();
   for (int l_getter = 0; l_getter < 2; l_getter++) {
-    std::thread l_breaker([] {
-      waitFor([] { return g_s_processData[0].m_acquisitionMode != AM_LIVE; });
-      Sleep(50);
+    std::thread l_breaker([=] {
+      // The stop comes while the getter waits for its image.
+      dravik_test::eventually([=] {
+        return g_s_processData[0].m_acquisitionMode != AM_LIVE &&
+               dravik_test::threadAsleep(l_getterThread);
+      });
       g_s_deviceSessions[0].m_pendingError = IE_USB_READ_TIMEOUT;
       SetEvent(g_s_processData[0].m_events[BDS_EVENT_STOP_CAPTURE]);
     });
@@ -359,7 +362,7 @@ int holdCompletingFrame(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, v
     l_completing = true;
   }
   if (l_mode == AM_ROLLED_FINGER && l_data.m_rolledFrames > 200) l_completing = true;
-  if (l_completing) waitFor([&] { return l_data.m_acquisitionMode == AM_LIVE; }, 10000);
+  if (l_completing) dravik_test::eventually([&] { return l_data.m_acquisitionMode == AM_LIVE; }, 10000);
   return 0;
 }
 
@@ -385,7 +388,7 @@ TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
       SCOPED_TRACE(std::string(l_kind.m_name) + " round " + std::to_string(l_round));
       Capture l_capture;
       std::future<int> l_done = std::async(std::launch::async, [&] { return l_kind.m_getter(l_capture); });
-      ASSERT_TRUE(waitFor([&] { return g_s_processData[0].m_acquisitionMode == l_kind.m_mode; }));
+      ASSERT_TRUE(dravik_test::eventually([&] { return g_s_processData[0].m_acquisitionMode == l_kind.m_mode; }));
       // Up to the completing frame, unless the getter gave up before.
       for (int i = 0; i < l_kind.m_frames; i++)
         if (l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
@@ -412,7 +415,7 @@ TEST_F(Getters, TimeOutCountsFromTheCall) {
   const unsigned l_timeoutMs = 1000;
   std::atomic<bool> l_answer{false};
   fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
-    if (i_frame[0] == 0x32 && i_frame[2] == 3) waitFor([&] { return l_answer.load(); }, 10000);
+    if (i_frame[0] == 0x32 && i_frame[2] == 3) dravik_test::eventually([&] { return l_answer.load(); }, 10000);
     return fake_cablet::modelAnswer(i_frame, o_answer);
   });
   Capture l_capture;
@@ -421,7 +424,7 @@ TEST_F(Getters, TimeOutCountsFromTheCall) {
     return BDS_GetSignature(0, l_timeoutMs, &l_capture.m_image, &l_capture.m_info);
   });
   // The selection of the signature area is answered once the time-out has passed.
-  waitFor([&] { return GetTickCount64() > l_call + l_timeoutMs; }, 2 * l_timeoutMs);
+  dravik_test::eventually([&] { return GetTickCount64() > l_call + l_timeoutMs; }, 2 * l_timeoutMs);
   l_answer = true;
   EXPECT_EQ(l_done.wait_for(std::chrono::milliseconds(l_timeoutMs / 2)), std::future_status::ready);
   EXPECT_EQ(l_done.get(), RC_END_ON_TIMEOUT);

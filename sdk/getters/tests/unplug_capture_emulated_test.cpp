@@ -38,8 +38,7 @@ std::vector<dravik_emulator::SceneStep> movingHand() {
 class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
     setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     halcore_test::useShortWaits();
@@ -77,9 +76,11 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   halcore_test::DetectedCapture l_capture;
   ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
   BDS_Image& l_image = l_capture.m_image;
+  std::atomic<uint32_t>& l_extracted = g_s_processData[0].m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  const uint32_t l_before = l_extracted;
   m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(dravik_test::eventually([&] { return l_extracted >= l_before + 3; }, g_i_callbackBoundMs));
   m_scanner->unplug();
 
   ASSERT_EQ(l_capture.m_code.wait_for(g_d_captureEndBound), std::future_status::ready)
@@ -97,10 +98,11 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   // The application closes the device it was told is gone (the broken-device close may
   // already have done it, or be doing it).
   BDS_CloseBiometricDevice(m_handle);
-  EXPECT_TRUE(halcore_test::waitFor([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; },
+  EXPECT_TRUE(dravik_test::eventually([] { return g_s_deviceSessions[0].m_state == BD_CLOSED; },
                                     g_i_callbackBoundMs));
-  ASSERT_TRUE(halcore_test::waitFor(removalCame, g_i_callbackBoundMs));
-  // The unplugged-device callback comes only when the stream broke before the close.
+  ASSERT_TRUE(dravik_test::eventually(removalCame, g_i_callbackBoundMs));
+  // The unplugged-device callback comes only when the stream broke before the close; time for
+  // a wrong second removal to show.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::vector<Call> l_calls = recorder().calls();
   std::sort(l_calls.begin(), l_calls.end(),
@@ -113,7 +115,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   // Back on the bus, the scanner opens and detects again: nothing of the lost capture stayed.
   recorder().reset();
   m_scanner->replug();
-  ASSERT_TRUE(halcore_test::waitFor(
+  ASSERT_TRUE(dravik_test::eventually(
       [] {
         for (const Call& l_call : recorder().calls())
           if (l_call.m_kind == 'a') return true;

@@ -10,6 +10,14 @@
 
 namespace halcore_test {
 
+// Cablet on the emulated scanner, its waits a tenth of their length: tests do not sit through
+// whole time-outs, and an answer or an aborted transfer still has 100 ms to come back on a
+// loaded machine (with a hundredth, a late completion made the device broken).
+inline void useEmulatedScanner() {
+  setenv("DRAVIK_USB", "emulated", 1);
+  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
+}
+
 // Waits of the open and of SelectMode's retry shortened for tests.
 inline void useShortWaits() {
   setenv("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", "0", 1);
@@ -56,21 +64,12 @@ inline fake_cablet::Scanner smallScanner(uint8_t i_sensor) {
 }  // namespace halcore_test
 
 #include <functional>
-#include <thread>
 
 #include "BDS_Devices.h"
 #include "BDS_ImageCounters.h"
+#include "test_wait.h"
 
 namespace halcore_test {
-// Polls i_done every millisecond for at most i_timeoutMs.
-inline bool waitFor(const std::function<bool()>& i_done, int i_timeoutMs = 3000) {
-  for (int i = 0; i < i_timeoutMs; i++) {
-    if (i_done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return i_done();
-}
-
 // Set while the stream of the open device has begun with its sync pattern; clear it at open.
 inline bool& streamSynced() {
   static bool s_synced = false;
@@ -89,7 +88,7 @@ inline bool feedFrames(uint16_t i_width, uint16_t i_height, int i_count, uint8_t
   for (const std::vector<uint8_t>& l_chunk : l_chunks) {
     uint32_t l_before = l_extracted;
     fake_cablet::pushStream(l_chunk);
-    if (!waitFor([&] { return l_extracted > l_before; })) return false;
+    if (!dravik_test::eventually([&] { return l_extracted > l_before; })) return false;
   }
   return true;
 }
@@ -145,6 +144,6 @@ inline bool startDetectedCapture(int i_handle, int i_timeoutMs, DetectedCapture*
     return BDS_GetDetectedImage(i_handle, i_timeoutMs, &io_capture->m_image,
                                 &io_capture->m_result, &io_capture->m_fingers);
   });
-  return waitFor([] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; });
+  return dravik_test::eventually([] { return g_s_processData[0].m_acquisitionMode == AM_DETECTION; });
 }
 }  // namespace halcore_test

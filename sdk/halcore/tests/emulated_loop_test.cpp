@@ -1,14 +1,12 @@
 // The real transport on the emulated scanner: the open, stream and close cycle, repeated.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
-
+#include "test_wait.h"
 
 namespace {
 std::atomic<int> g_i_liveFrames{0};
@@ -18,20 +16,10 @@ int countLive(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, voi
   return 0;
 }
 
-int threadCount() {
-  int l_count = 0;
-  DIR* l_tasks = opendir("/proc/self/task");
-  while (dirent* l_entry = readdir(l_tasks))
-    if (l_entry->d_name[0] != '.') l_count++;
-  closedir(l_tasks);
-  return l_count;
-}
-
 class EmulatedScanner : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;
@@ -49,7 +37,7 @@ class EmulatedScanner : public testing::Test {
     g_s_deviceSessions[0].m_liveCallback = countLive;
     int l_before = g_i_liveFrames;
     ASSERT_EQ(BDS_StartAcq(l_handle), RC_OK);
-    EXPECT_TRUE(halcore_test::waitFor([&] { return g_i_liveFrames >= l_before + 2; }, 5000));
+    EXPECT_TRUE(dravik_test::eventually([&] { return g_i_liveFrames >= l_before + 2; }, 5000));
     EXPECT_EQ(BDS_StopAcq(l_handle), RC_OK);
     EXPECT_EQ(BDS_CloseDeviceStandBy(l_handle), RC_OK);
     EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
@@ -60,9 +48,12 @@ class EmulatedScanner : public testing::Test {
 
 TEST_F(EmulatedScanner, HundredCyclesLeaveNothingBehind) {
   cycle();
-  const int l_threads = threadCount();
+  const int l_threads = dravik_test::threadCount();
   for (int l_round = 1; l_round < 100 && !HasFailure(); l_round++) cycle();
-  EXPECT_LE(threadCount(), l_threads);
+  // A thread that has ended (joined or detached) stays listed until the kernel has finished
+  // its exit, a moment that a loaded machine stretches.
+  EXPECT_TRUE(dravik_test::eventually([&] { return dravik_test::threadCount() <= l_threads; }))
+      << dravik_test::threadCount() << " threads against " << l_threads;
   EXPECT_FALSE(m_scanner->streaming());
 }
 

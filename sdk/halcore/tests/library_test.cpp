@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <stdio.h>
+#include <string.h>
 
 #include "BDS_Halcore.h"
 #include "test_env.h"
@@ -58,7 +59,10 @@ std::vector<std::string> exportedSymbols() {
   char l_line[512];
   while (l_pipe && fgets(l_line, sizeof(l_line), l_pipe)) {
     char l_name[400] = {};
-    if (sscanf(l_line, "%*s %*c %399s", l_name) == 1) l_names.push_back(l_name);
+    if (sscanf(l_line, "%*s %*c %399s", l_name) != 1) continue;
+    // clang's UBSan exports the type information of function types for its call checks.
+    if (strncmp(l_name, "_ZTIF", 5) == 0 || strncmp(l_name, "_ZTSF", 5) == 0) continue;
+    l_names.push_back(l_name);
   }
   if (l_pipe) pclose(l_pipe);
   std::sort(l_names.begin(), l_names.end());
@@ -102,7 +106,7 @@ TEST(HalcoreLibrary, StandByCycleOnTheEmulatedScanner) {
   std::ofstream(l_scenario) << "sensor = 0xC3\nfps = 60\n";
   setenv("DRAVIK_USB", "emulated", 1);
   setenv("DRAVIK_EMULATOR", l_scenario.c_str(), 1);
-  setenv("DRAVIK_CABLET_TIME_SCALE", "0.01", 1);
+  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);  // as halcore_test::useEmulatedScanner()
   setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
   setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
   void* l_library = dlopen(HALCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "shipped_library_support.h"
+#include "test_wait.h"
 
 using shipped_library::allLedsOff;
 
@@ -19,15 +20,6 @@ int countLiveFrames(int, BDS_Image*, BDS_LiveProcessInfo* i_info, unsigned char*
   if (i_info) memcpy(&l_result, &i_info->m_bytes[1], sizeof(l_result));
   if (!l_result) g_u_liveFrames++;
   return 0;
-}
-
-bool waitFor(const std::function<bool()>& i_done, int i_timeoutMs) {
-  const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_timeoutMs);
-  while (!i_done()) {
-    if (std::chrono::steady_clock::now() >= l_deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 // Words of the event record, by their byte offset.
@@ -50,7 +42,7 @@ TEST(ShippedCapture, StatisticsCountWhatHappened) {
   int l_handle = -1;
   ASSERT_EQ(l_open(0, &l_handle, nullptr), RC_OK);
   ASSERT_EQ(l_define(l_handle, countLiveFrames), RC_OK);
-  ASSERT_TRUE(waitFor([] { return g_u_liveFrames >= 2; }, 20000));
+  ASSERT_TRUE(dravik_test::eventually([] { return g_u_liveFrames >= 2; }, 20000));
 
   BDS_Image l_image = {};
   ASSERT_EQ(l_direct(l_handle, 20000, &l_image), RC_OK);

@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "slp_format.h"
+#include "BDS_SlpHeader.h"
 
 namespace {
 void putWord(unsigned char* o_bytes, uint32_t i_value) {

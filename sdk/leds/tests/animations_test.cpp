@@ -160,7 +160,7 @@ TEST_F(DetectionAnimation, LiveActionPicksTheAnimation) {
     fake_cablet::clearCalls();
     ASSERT_TRUE(halcore_test::feedFrames(32, 24, 1)) << std::hex << +l_case.m_action;
     // The frame is counted as taken before it is processed: wait for its animation.
-    halcore_test::waitFor([&] { return ledCommands().size() >= l_case.m_commands.size(); });
+    dravik_test::eventually([&] { return ledCommands().size() >= l_case.m_commands.size(); });
     EXPECT_EQ(ledCommands(), l_case.m_commands) << std::hex << +l_case.m_action;
   }
 }

@@ -26,10 +26,7 @@ class EmulatedManufacturing : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
-    setenv("DRAVIK_USB", "emulated", 1);
-    // A tenth of Cablet's waits: a stream transfer's abort may take 100 ms on a loaded machine
-    // before the broken-device close takes the scanner away.
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
+    halcore_test::useEmulatedScanner();
     halcore_test::useShortWaits();
     dravik_emulator::resetBus();
     dravik_emulator::ScannerConfig l_config;

@@ -17,7 +17,6 @@
 #include "test_env.h"
 
 using halcore_test::feedFrames;
-using halcore_test::waitFor;
 
 namespace {
 const uint16_t g_u_rawWidth = 32;
@@ -75,7 +74,7 @@ class Manufacturing : public testing::Test {
           0, g_i_outWidth, g_i_outHeight, g_a_rectangles[0], g_a_rectangles[1], g_a_rectangles[2],
           &l_c.m_buffer, &l_c.m_image, l_c.m_regions[0], l_c.m_regions[1], l_c.m_regions[2]);
     });
-    waitFor([&] {
+    dravik_test::eventually([&] {
       return g_s_processData[0].m_acquisitionMode == AM_DIRECT ||
              l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });

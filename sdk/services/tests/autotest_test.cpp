@@ -70,7 +70,7 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   std::thread l_test([&] { l_result = BDS_Autotest(0, &l_settings, &l_report); });
   // Frames 1, 2, 5 and 6 once the test runs.
   // The context is read only once the callback is seen installed, after the open wrote it.
-  ASSERT_TRUE(halcore_test::waitFor([] {
+  ASSERT_TRUE(dravik_test::eventually([] {
     if (g_s_deviceSessions[0].m_liveCallback != BDS_AutotestCallback) return false;
     return static_cast<const BDS_AutotestState*>(g_s_processData[0].m_userContext)->m_running == 1;
   }));

@@ -5,6 +5,9 @@
 
 #include "BiometricLists.h"
 
+#include <cstdlib>
+#include <memory>
+
 class BiometricSample : public BiometricLists {
  public:
   BiometricSample() = default;
@@ -25,3 +28,12 @@ class BiometricSample : public BiometricLists {
   unsigned char* m_data = nullptr;
   int m_length = 0;
 };
+
+// Owns a sample together with its record.
+struct BiometricSampleFree {
+  void operator()(BiometricSample* i_sample) const {
+    free(i_sample->getData());
+    delete i_sample;
+  }
+};
+using BiometricSamplePtr = std::unique_ptr<BiometricSample, BiometricSampleFree>;

@@ -1,51 +1,32 @@
-// TrelmService's contact with the scanner: drives Halcore for device 0 and reports to its owner
-// through one event callback (0 ready, 1 gone, 2 capture complete, 3 capture failed,
-// 4 feedback message to send with a new request identifier, 5 answer to send as built; the
-// messages of 4 and 5 become the receiver's).
+// TrelmService's contact with the scanner: drives Halcore for device 0 and reports to its
+// owner through one event callback (DeviceObjectInterface.h).
+//
+// Its parts: DeviceConnection (the scanner's handle, state, opening, acquisition and buzzer),
+// CaptureSession (the one capture and its state machine), FrameStore (the latest live frame,
+// its detection results and the captured image) and DeviceEvents (the receiver). The object
+// runs the capture and calibration threads and the commands over them.
 #pragma once
 
 #include "BDS_Halcore.h"
-#include "BiometricSample.h"
-#include "DeviceCommandRequest.h"
-#include "DeviceListener.h"
+#include "CaptureSession.h"
+#include "DeviceConnection.h"
+#include "DeviceEvents.h"
+#include "DeviceObjectInterface.h"
 #include "DeviceObjectSingleton.h"
-#include "XMLListRecords.h"
-#include "XMLObject.h"
-#include "tessel.h"
+#include "FrameStore.h"
+#include "tessel_hold.h"
 
 #include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <vector>
-
-typedef void (*DeviceObjectEventCallback)(int i_event, XMLObject* i_message, void* i_context);
-
-enum {
-  DEVICE_EVENT_READY = 0,
-  DEVICE_EVENT_GONE = 1,
-  DEVICE_EVENT_CAPTURE_COMPLETE = 2,
-  DEVICE_EVENT_CAPTURE_FAILED = 3,
-  DEVICE_EVENT_FEEDBACK = 4,
-  DEVICE_EVENT_ANSWER = 5
-};
-
-// m_deviceState values.
-enum {
-  DEVICE_STATE_NONE = 0,
-  DEVICE_STATE_OPENING = 1,
-  DEVICE_STATE_OPENED = 2,
-  DEVICE_STATE_INITIALISED = 3
-};
-
-// Bytes of the live-frame buffer: the largest frame that is kept.
-constexpr size_t DEVICE_FRAME_BUFFER_SIZE = 2560000;
 
 // Halcore's plug callbacks; both arguments are ignored.
 int TrelmCallbackDevicePlugged(int i_deviceIndex, void* i_userContext);
 int TrelmCallbackDeviceUnplugged(int i_deviceIndex, void* i_userContext);
 
-class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceObject>> {
+class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceObject>>,
+                     public DeviceObjectInterface {
  public:
   DeviceObject(DeviceObjectEventCallback i_callback, void* i_context);
   ~DeviceObject() override;
@@ -53,48 +34,45 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   DeviceObject& operator=(const DeviceObject&) = delete;
 
   // Lifecycle (service thread, plug callbacks, destroying thread).
-  void startDevice();
-  void checkDeviceConnected();
+  void startDevice() override;
+  void checkDeviceConnected() override;
   void stopDevice();
-  void processConnectionEvent(int i_event);
-  // A copy: the opening thread and the plug callbacks rewrite it while others read it.
-  std::string getSerialNumber() const {
-    std::lock_guard<std::mutex> l_lock(m_serialMutex);
-    return m_serialNumber;
-  }
-  int getDeviceState() const { return m_deviceState; }
+  void processConnectionEvent(int i_event) TESSEL_EXCLUDES(m_cnxEventsMutex);
+  std::string getSerialNumber() const override { return m_connection.serialNumber(); }
+  int getDeviceState() const { return m_connection.state(); }
 
-  // Capture (request-queue thread). On 0 startCapture owns i_request.
-  int startCapture(DeviceCommandRequestStartCapture* i_request);
-  int forceCapture();
-  bool stopCapture();
+  // Capture (request-queue thread).
+  DeviceResult startCapture(std::unique_ptr<DeviceCommandRequestStartCapture> i_request) override;
+  DeviceResult forceCapture() override;
+  bool stopCapture() override;
   void stopCaptureThread();
-  bool waitFrame();
-  bool isCaptureRunning() const { return m_captureThread != 0; }
-  bool isFingerFilteringRetried() const { return m_fingerFilteringRetried; }
+  bool waitFrame() override;
+  bool isCaptureRunning() const override { return m_session.state().running(); }
+  bool isFingerFilteringRetried() const override {
+    return m_session.isFingerFilteringRetried();
+  }
 
-  // Samples, frames and feedback (request-queue thread). The caller owns the sample and the
-  // record buffer in it.
-  BiometricSample* getSample();
-  BiometricSample* getFrame();
-  void sendDetectionEvents();
-  static void getVideoFormats(std::vector<VideoFormat>& o_formats);
-  static void getSampleFormats(std::vector<SampleFormat>& o_formats);
-  // The caller holds m_videoMutex.
-  void buildUserFeedback(std::vector<UserFeedbackMessage>& o_messages) const;
-  void buildQualities(std::vector<BiometricQuality>& o_qualities) const;
-  void buildBoundingBoxes(std::vector<BiometricBoundingBox>& o_boxes) const;
+  // Samples, frames and feedback (request-queue thread). The sample of the last capture (null
+  // without a capture request or when the single-finger cut fails); the latest live frame of
+  // the waiting capture (null without one).
+  BiometricSamplePtr getSample() override;
+  BiometricSamplePtr getFrame() override;
+  void sendDetectionEvents() override;
+  void getVideoFormats(std::vector<VideoFormat>& o_formats) const override;
+  void getSampleFormats(std::vector<SampleFormat>& o_formats) const override;
   // io_buffer gets a new malloc'd record on success, else stays; o_length is 0 on failure.
   static void convertToISO(const unsigned char* i_pixels, size_t i_size, int i_width,
                            int i_height, int i_position, unsigned char** io_buffer,
                            int* o_length);
 
   // Device commands (request-queue thread).
-  void calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_request);
-  int setLedsState(const DeviceCommandRequestSetLedsState* i_request);
-  int setBuzzer(const DeviceCommandRequestSetBuzzer* i_request);
-  void setCaptureParameters(const DeviceCommandRequestSetCaptureParameters* i_request);
-  void subscribeEvents(const DeviceCommandRequestSubscribe* i_request);
+  void calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_request) override;
+  DeviceResult setLedsState(const DeviceCommandRequestSetLedsState* i_request) override;
+  DeviceResult setBuzzer(const DeviceCommandRequestSetBuzzer* i_request) override;
+  void setCaptureParameters(const DeviceCommandRequestSetCaptureParameters* i_request) override
+      TESSEL_EXCLUDES(m_captureParametersMutex);
+  void subscribeEvents(const DeviceCommandRequestSubscribe* i_request) override
+      TESSEL_EXCLUDES(m_subscriptionMutex);
 
   // Halcore's live-frame callback; i_userContext is the object.
   static int sdkCallback(int i_handle, BDS_Image* i_image, BDS_LiveProcessInfo* i_info,
@@ -104,68 +82,42 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   static void setFrameWaitMs(uint32_t i_milliseconds);
 
  private:
-  static void* startingProcess_win(void* i_object);
   static void* captureProcess_win(void* i_object);
   static void* calibrationProcess_win(void* i_object);
-  void startingProcess();
   void captureProcess();
   void calibrationProcess();
-  void forceCaptureProcess();
+  void forceCaptureProcess(const CaptureSettings& i_settings);
   void arrival();
   void removal();
-  void waitStartingThread();
   void waitCalibrationThread();
-  void releaseCapturedImage();
-  void setSerialNumber(const std::string& i_serialNumber);
   void ledsOff();
   void endSignal();
   void stopAcquisition();
-  void sendEvent(int i_event, XMLObject* i_message);
-  void sendAnswer(const std::string& i_requestId, int i_returnValue, int i_failureReason);
-  void makeFrameSample(BiometricSample* io_sample);
-  int capturePosition() const { return m_capturePosition; }
+  // The end of a capture that delivered an image (i_result 0) or failed.
+  void endCapture(int i_result, const char* i_complete, const char* i_error);
 
-  DeviceListener* m_device_listener;
-  std::atomic<int> m_deviceState{DEVICE_STATE_NONE};
-  std::atomic<int> m_captureState{0};
-  DeviceObjectEventCallback m_eventCallback;
-  void* m_eventContext;
-  std::atomic<DeviceCommandRequestStartCapture*> m_captureRequest{nullptr};
-  DeviceCommandRequestSubscribe m_subscription;
-  DeviceCommandRequestSetCaptureParameters m_captureParameters;
-  BDS_PresenceDetectionResult m_previousDetection;
-  BDS_PresenceDetectionResult m_currentDetection;
-  std::atomic<int> m_captureThread{0};
-  std::atomic<int> m_startingThread{0};
+  DeviceEvents m_events;
+  DeviceConnection m_connection;
+  CaptureSession m_session;
+  FrameStore m_frames;
+
+  // Lock order: "DeviceObjectMutexCnxEvents" first: it is held across a whole arrival or
+  // removal, while the removal stops the capture and the receiver handles event 1 (which takes
+  // the manager's and the servers' locks). "DeviceObjectMutexVideo" (FrameStore) comes before
+  // the subscription's "DeviceObjectMutexCaptureParameters", in GetFrame and in the feedback
+  // events alike. The capture session's lock, the serial number's and the buzzer's
+  // "DeviceObjectMutexBUZZER" are leaves: nothing is taken under them. The capture parameters
+  // and the subscription are one kernel mutex under two handles: whoever holds one holds the
+  // other.
+  tessel::Mutex m_cnxEventsMutex{"DeviceObjectMutexCnxEvents"};
+  tessel::Mutex m_captureParametersMutex{"DeviceObjectMutexCaptureParameters"};
+  tessel::Mutex m_subscriptionMutex{"DeviceObjectMutexCaptureParameters"};
+  // Accumulated by SetCaptureParameters, read by each capture thread as it starts.
+  DeviceCommandRequestSetCaptureParameters m_captureParameters
+      TESSEL_GUARDED_BY(m_captureParametersMutex);
+  DeviceCommandRequestSubscribe m_subscription TESSEL_GUARDED_BY(m_subscriptionMutex);
+  // Non-zero while the calibration thread runs: marked before it starts, cleared as its last
+  // act.
   std::atomic<int> m_calibrationThread{0};
-  HANDLE m_videoMutex;
-  HANDLE m_cnxEventsMutex;
-  HANDLE m_captureParametersMutex;
-  HANDLE m_subscriptionMutex;
-  HANDLE m_buzzerMutex;
-  unsigned char* m_frameBuffer;
-  HANDLE m_frameEvent;
-  std::atomic<int> m_sdkHandle{-1};
-  BDS_Image m_frame;
-  BDS_Image m_capturedImage;
-  std::atomic<int> m_captureMode{0};
-  std::atomic<int> m_ledMode{0};
-  std::string m_serialNumber;
-  mutable std::mutex m_serialMutex;
   std::string m_calibrationRequestId;
-  std::atomic<bool> m_acquisitionStarted{false};
-  std::atomic<bool> m_detectionRunning{false};
-  std::atomic<bool> m_forceRequested{false};
-  std::atomic<bool> m_stopRequested{false};
-  std::atomic<bool> m_imageCaptured{false};
-  std::atomic<bool> m_fingerFiltering{false};
-  std::atomic<bool> m_fingerFilteringRetried{false};
-  // Settings of the current capture, taken from its request before the capture thread starts,
-  // so that no thread reads a request that a removal may delete.
-  std::atomic<int> m_capturePosition{0};
-  int m_missingCount = 0;
-  int m_videoFormatId = 0;
-  int m_sampleFormatId = 0;
-  bool m_hasCaptureTimeout = false;
-  int m_captureTimeout = 0;
 };

@@ -19,27 +19,28 @@ std::vector<long long> ledCalls(int i_field) {
 
 TEST_F(DeviceObjectTest, StartCaptureRefusals) {
   DeviceCommandRequestStartCapture l_request;
-  EXPECT_EQ(m_object->startCapture(&l_request), 2);  // no scanner
+  EXPECT_EQ(m_object->startCapture(copyOf(l_request)), DeviceResult::NotInitialised);
   openDevice();
   l_request.setHasCaptureTimeout(true);
   l_request.setCaptureTimeout(-1);
-  EXPECT_EQ(m_object->startCapture(&l_request), 1);
+  EXPECT_EQ(m_object->startCapture(copyOf(l_request)), DeviceResult::Refused);
   l_request.setCaptureTimeout(0);
   fake::queueResults("BDS_StartAcq", {RC_INVALID_DEVICE_HANDLE});
-  EXPECT_EQ(m_object->startCapture(&l_request), 5);
+  EXPECT_EQ(m_object->startCapture(copyOf(l_request)), DeviceResult::CaptureRunning);
   start(POSITION_RIGHT_SLAP);
-  EXPECT_EQ(m_object->startCapture(&l_request), 5);  // one capture at a time
+  // One capture at a time.
+  EXPECT_EQ(m_object->startCapture(copyOf(l_request)), DeviceResult::CaptureRunning);
   EXPECT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
   EXPECT_EQ(fake::count("BDS_StartAcq"), 2);
 }
 
 TEST_F(DeviceObjectTest, AutoCaptureCompletesWithSignalStopAndEvent) {
   openDevice();
-  DeviceCommandRequestStartCapture* l_request = request(POSITION_RIGHT_SLAP);
+  std::unique_ptr<DeviceCommandRequestStartCapture> l_request = request(POSITION_RIGHT_SLAP);
   l_request->setMissingBiometrics({POSITION_RIGHT_RING, POSITION_RIGHT_LITTLE});
   l_request->setHasCaptureTimeout(true);
   l_request->setCaptureTimeout(7000);
-  ASSERT_EQ(m_object->startCapture(l_request), 0);
+  ASSERT_EQ(m_object->startCapture(std::move(l_request)), DeviceResult::Done);
   ASSERT_TRUE(waitFor([] { return fake::detectionWaiting(); }));
   std::vector<fake::Call> l_detection = fake::calls("BDS_SetParametersForDetectionMode");
   ASSERT_EQ(l_detection.size(), 1u);
@@ -93,9 +94,9 @@ TEST_F(DeviceObjectTest, PositionGivesFingersLedAndLiveAction) {
   for (const Case& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_position);
     fake::clearCalls();
-    DeviceCommandRequestStartCapture* l_request = request(l_case.m_position);
+    std::unique_ptr<DeviceCommandRequestStartCapture> l_request = request(l_case.m_position);
     l_request->setMissingBiometrics(std::vector<int>(l_case.m_missing, POSITION_UNKNOWN));
-    ASSERT_EQ(m_object->startCapture(l_request), 0);
+    ASSERT_EQ(m_object->startCapture(std::move(l_request)), DeviceResult::Done);
     ASSERT_TRUE(waitFor([] { return fake::detectionWaiting(); }));
     EXPECT_EQ(fake::calls("BDS_SetParametersForDetectionMode")[0].m_b, l_case.m_fingers);
     std::vector<long long> l_indexes = ledCalls(0);
@@ -126,9 +127,9 @@ TEST_F(DeviceObjectTest, VideoFormatGivesLiveSampling) {
   openDevice();
   for (const auto& l_case : l_cases) {
     fake::clearCalls();
-    DeviceCommandRequestStartCapture* l_request = request(POSITION_RIGHT_SLAP);
+    std::unique_ptr<DeviceCommandRequestStartCapture> l_request = request(POSITION_RIGHT_SLAP);
     l_request->setVideoFormatId(l_case.m_videoFormat);
-    ASSERT_EQ(m_object->startCapture(l_request), 0);
+    ASSERT_EQ(m_object->startCapture(std::move(l_request)), DeviceResult::Done);
     ASSERT_TRUE(waitFor([] { return fake::detectionWaiting(); }));
     EXPECT_EQ(fake::calls("BDS_SetParametersForLiveMode")[0].m_b, l_case.m_sampling)
         << l_case.m_videoFormat;
@@ -173,7 +174,7 @@ TEST_F(DeviceObjectTest, FailedStepsEndTheCaptureAsFailed) {
     fake::clearCalls();
     clearEvents();
     fake::queueResults(l_case.m_function, {l_case.m_result});
-    ASSERT_EQ(m_object->startCapture(request(POSITION_LEFT_SLAP)), 0);
+    ASSERT_EQ(m_object->startCapture(request(POSITION_LEFT_SLAP)), DeviceResult::Done);
     waitCaptureEnd();
     EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_CAPTURE_FAILED}));
     EXPECT_EQ(fake::count("BDS_GetDetectedImage"), l_case.m_detects ? 1 : 0);
@@ -205,7 +206,7 @@ TEST_F(DeviceObjectTest, ManualCaptureEndsByForceOrStop) {
   start(POSITION_RIGHT_SLAP, MODE_MANUAL);
   EXPECT_EQ(live(), AA_ANIMATE_LEDS);
   EXPECT_TRUE(m_object->waitFrame());
-  EXPECT_EQ(m_object->forceCapture(), 0);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::Done);
   waitCaptureEnd();
   EXPECT_EQ(fake::count("BDS_GetDetectedImage"), 0);
   std::vector<fake::Call> l_direct = fake::calls("BDS_SetParametersForDirectMode");
@@ -225,7 +226,7 @@ TEST_F(DeviceObjectTest, ForcedDirectImageFailureIsReported) {
   openDevice();
   fake::queueResults("BDS_GetDirectImage", {RC_END_ON_TIMEOUT});
   start(POSITION_RIGHT_SLAP, MODE_MANUAL);
-  EXPECT_EQ(m_object->forceCapture(), 0);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::Done);
   waitCaptureEnd();
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_CAPTURE_FAILED}));
   EXPECT_EQ(fake::count("BDS_SetBuzzer"), 0);
@@ -234,19 +235,19 @@ TEST_F(DeviceObjectTest, ForcedDirectImageFailureIsReported) {
 TEST_F(DeviceObjectTest, ForceDuringDetectionStopsItAndTakesADirectImage) {
   openDevice();
   start(POSITION_LEFT_SLAP);
-  EXPECT_EQ(m_object->forceCapture(), 0);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::Done);
   EXPECT_EQ(live(), AA_STOP_DTPR);
   waitCaptureEnd();
   EXPECT_EQ(fake::count("BDS_GetDirectImage"), 1);
   EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_CAPTURE_COMPLETE}));
   // The capture has ended: nothing to force any more.
-  EXPECT_EQ(m_object->forceCapture(), 4);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::NoCapture);
 }
 
 TEST_F(DeviceObjectTest, ForceAndStopWithoutCapture) {
-  EXPECT_EQ(m_object->forceCapture(), 2);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::NotInitialised);
   openDevice();
-  EXPECT_EQ(m_object->forceCapture(), 4);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::NoCapture);
   EXPECT_TRUE(m_object->stopCapture());
 }
 
@@ -272,7 +273,7 @@ TEST_F(DeviceObjectTest, FingerFilteringRepeatsTheDetectionUntilTheCountMatches)
   fake::queueResults("BDS_GetDetectedImage", {0, RC_END_ON_TIMEOUT, 0});
   fake::queueFingerCounts({2, 0, 4});
   EXPECT_FALSE(m_object->isFingerFilteringRetried());
-  ASSERT_EQ(m_object->startCapture(request(POSITION_RIGHT_SLAP)), 0);
+  ASSERT_EQ(m_object->startCapture(request(POSITION_RIGHT_SLAP)), DeviceResult::Done);
   waitCaptureEnd();
   EXPECT_EQ(fake::count("BDS_GetDetectedImage"), 3);
   EXPECT_EQ(fake::count("BDS_FreeMemoryOfImage"), 2);
@@ -292,7 +293,7 @@ TEST_F(DeviceObjectTest, LiveFramesAreCopiedOnlyWhileACaptureWaits) {
   // Frames too big for the buffer, also those whose 32-bit size product would wrap, are dropped.
   live(2000000, 2);
   live(65536, 65536 + 16);
-  BiometricSample* l_frame = m_object->getFrame();
+  BiometricSamplePtr l_frame = m_object->getFrame();
   ASSERT_NE(l_frame, nullptr);
   IsoView l_view = readIsoView(l_frame->getData(), l_frame->getLength());
   EXPECT_TRUE(l_view.m_valid);
@@ -300,8 +301,6 @@ TEST_F(DeviceObjectTest, LiveFramesAreCopiedOnlyWhileACaptureWaits) {
   EXPECT_EQ(l_view.m_height, 90);
   EXPECT_EQ(l_view.m_dataLength, 120u * 90u);
   EXPECT_EQ(l_view.m_position, POSITION_RIGHT_SLAP);
-  free(l_frame->getData());
-  delete l_frame;
 }
 
 TEST_F(DeviceObjectTest, EachCaptureWaitsForItsOwnFirstFrame) {
@@ -316,13 +315,11 @@ TEST_F(DeviceObjectTest, EachCaptureWaitsForItsOwnFirstFrame) {
     EXPECT_EQ(m_object->getFrame(), nullptr);
     live(40 + l_capture, 30);
     EXPECT_TRUE(m_object->waitFrame());
-    BiometricSample* l_frame = m_object->getFrame();
+    BiometricSamplePtr l_frame = m_object->getFrame();
     ASSERT_NE(l_frame, nullptr);
     IsoView l_view = readIsoView(l_frame->getData(), l_frame->getLength());
     EXPECT_EQ(l_view.m_width, 40 + l_capture);
     EXPECT_EQ(l_view.m_height, 30);
-    free(l_frame->getData());
-    delete l_frame;
     fake::completeDetection(0, 4);
     waitCaptureEnd();
   }
@@ -348,11 +345,9 @@ TEST_F(DeviceObjectTest, WithoutItsFrameBufferTheObjectKeepsNoFrameButCaptures) 
   EXPECT_EQ(m_object->getFrame(), nullptr);
   fake::completeDetection(0, 4);
   waitCaptureEnd();
-  BiometricSample* l_sample = m_object->getSample();
+  BiometricSamplePtr l_sample = m_object->getSample();
   ASSERT_NE(l_sample, nullptr);
   EXPECT_TRUE(readIsoView(l_sample->getData(), l_sample->getLength()).m_valid);
-  free(l_sample->getData());
-  delete l_sample;
 }
 
 }  // namespace

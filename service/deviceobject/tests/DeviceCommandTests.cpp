@@ -24,8 +24,8 @@ TEST_F(DeviceObjectTest, CalibrationRefusalsAreAnsweredAtOnce) {
   m_object->calibrateDevice(&l_second);
   // A calibration also holds captures back.
   DeviceCommandRequestStartCapture l_capture;
-  EXPECT_EQ(m_object->startCapture(&l_capture), 3);
-  EXPECT_EQ(m_object->forceCapture(), 3);
+  EXPECT_EQ(m_object->startCapture(copyOf(l_capture)), DeviceResult::Calibrating);
+  EXPECT_EQ(m_object->forceCapture(), DeviceResult::Calibrating);
   fake::holdCalibration(false);
   ASSERT_TRUE(waitFor([&] { return events().size() == 4; }));
   start(POSITION_RIGHT_SLAP);
@@ -129,12 +129,12 @@ TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
       {{false, COLOR_RED, SWITCH_ENABLED}, 0},
   };
   DeviceCommandRequestSetLedsState l_request;
-  EXPECT_EQ(m_object->setLedsState(&l_request), 2);  // no scanner
+  EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::NotInitialised);
   openDevice();
   for (const Case& l_case : l_cases) {
     fake::clearCalls();
     l_request.setLedStates({{3, l_case.m_led}, {20, l_case.m_led}, {-1, l_case.m_led}});
-    EXPECT_EQ(m_object->setLedsState(&l_request), 0);
+    EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::Done);
     std::vector<fake::Call> l_calls = fake::calls("BDS_SetLedState");
     ASSERT_EQ(l_calls.size(), 1u);  // only the valid index
     EXPECT_EQ(l_calls[0].m_a, 3);
@@ -144,7 +144,7 @@ TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
   fake::clearCalls();
   fake::queueResults("BDS_SetLedState", {RC_INVALID_DEVICE_HANDLE});
   l_request.setLedStates({{0, l_cases[0].m_led}, {13, l_cases[0].m_led}});
-  EXPECT_EQ(m_object->setLedsState(&l_request), 5);
+  EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::Failed);
   EXPECT_EQ(fake::count("BDS_SetLedState"), 2);
 }
 
@@ -153,12 +153,12 @@ TEST_F(DeviceObjectTest, LedsDuringACaptureFollowItsLedMode) {
   l_request.setLedStates({{1, {true, COLOR_GREEN, SWITCH_NOT_GIVEN}}});
   openDevice();
   start(POSITION_RIGHT_SLAP, MODE_AUTO, MODE_AUTO);
-  EXPECT_EQ(m_object->setLedsState(&l_request), 1);
+  EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::Refused);
   fake::completeDetection(0, 4);
   waitCaptureEnd();
-  EXPECT_EQ(m_object->setLedsState(&l_request), 0);
+  EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::Done);
   start(POSITION_RIGHT_SLAP, MODE_AUTO, MODE_MANUAL);
-  EXPECT_EQ(m_object->setLedsState(&l_request), 0);
+  EXPECT_EQ(m_object->setLedsState(&l_request), DeviceResult::Done);
   fake::completeDetection(0, 4);
   waitCaptureEnd();
 }
@@ -167,14 +167,16 @@ TEST_F(DeviceObjectTest, BuzzerLimitsAndHalcoreAnswers) {
   DeviceCommandRequestSetBuzzer l_request;
   l_request.setFrequency(1000);
   l_request.setDuration(100);
-  EXPECT_EQ(m_object->setBuzzer(&l_request), 2);  // no scanner
+  EXPECT_EQ(m_object->setBuzzer(&l_request), DeviceResult::NotInitialised);
   openDevice();
   const struct {
     int m_frequency;
     int m_duration;
-    int m_result;
-  } l_cases[] = {{0, 100, 1},    {50001, 100, 1}, {1000, 0, 1},   {1000, 1001, 1},
-                 {-5, 100, 1},   {1, 1, 0},       {50000, 1000, 0}};
+    DeviceResult m_result;
+  } l_cases[] = {{0, 100, DeviceResult::Refused},     {50001, 100, DeviceResult::Refused},
+                 {1000, 0, DeviceResult::Refused},    {1000, 1001, DeviceResult::Refused},
+                 {-5, 100, DeviceResult::Refused},    {1, 1, DeviceResult::Done},
+                 {50000, 1000, DeviceResult::Done}};
   for (const auto& l_case : l_cases) {
     fake::clearCalls();
     l_request.setFrequency(l_case.m_frequency);
@@ -182,7 +184,7 @@ TEST_F(DeviceObjectTest, BuzzerLimitsAndHalcoreAnswers) {
     EXPECT_EQ(m_object->setBuzzer(&l_request), l_case.m_result)
         << l_case.m_frequency << " " << l_case.m_duration;
     std::vector<fake::Call> l_calls = fake::calls("BDS_SetBuzzer");
-    ASSERT_EQ(l_calls.size(), l_case.m_result == 0 ? 1u : 0u);
+    ASSERT_EQ(l_calls.size(), l_case.m_result == DeviceResult::Done ? 1u : 0u);
     if (!l_calls.empty()) {
       EXPECT_EQ(l_calls[0].m_a, l_case.m_frequency);
       EXPECT_EQ(l_calls[0].m_b, l_case.m_duration);
@@ -192,9 +194,10 @@ TEST_F(DeviceObjectTest, BuzzerLimitsAndHalcoreAnswers) {
   l_request.setDuration(100);
   const struct {
     int m_sdk;
-    int m_result;
-  } l_answers[] = {{RC_INVALID_BUZZER_FREQUENCY, 1}, {RC_INVALID_BUZZER_DURATION, 1},
-                   {RC_INVALID_DEVICE_HANDLE, 5}};
+    DeviceResult m_result;
+  } l_answers[] = {{RC_INVALID_BUZZER_FREQUENCY, DeviceResult::Refused},
+                   {RC_INVALID_BUZZER_DURATION, DeviceResult::Refused},
+                   {RC_INVALID_DEVICE_HANDLE, DeviceResult::Failed}};
   for (const auto& l_answer : l_answers) {
     fake::queueResults("BDS_SetBuzzer", {l_answer.m_sdk});
     EXPECT_EQ(m_object->setBuzzer(&l_request), l_answer.m_result) << l_answer.m_sdk;

@@ -71,13 +71,6 @@ bool validRecord(const BiometricSample* i_sample) {
   return l_width > 0 && 46 + l_width * l_height == static_cast<size_t>(i_sample->getLength());
 }
 
-void release(BiometricSample* i_sample) {
-  if (i_sample != nullptr) {
-    free(i_sample->getData());
-    delete i_sample;
-  }
-}
-
 TEST(DeviceObjectEmulated, AnnouncesCapturesByForceAndDeliversTheSample) {
   {
     std::lock_guard<std::mutex> l_lock(g_mutex);
@@ -92,26 +85,24 @@ TEST(DeviceObjectEmulated, AnnouncesCapturesByForceAndDeliversTheSample) {
 
   DeviceCommandRequestSetLedsState l_leds;
   l_leds.setLedStates({{3, {true, COLOR_ORANGE, SWITCH_ENABLED}}});
-  EXPECT_EQ(l_object->setLedsState(&l_leds), 0);
+  EXPECT_EQ(l_object->setLedsState(&l_leds), DeviceResult::Done);
   DeviceCommandRequestSetBuzzer l_buzzer;
   l_buzzer.setFrequency(1000);
   l_buzzer.setDuration(50);
-  EXPECT_EQ(l_object->setBuzzer(&l_buzzer), 0);
+  EXPECT_EQ(l_object->setBuzzer(&l_buzzer), DeviceResult::Done);
 
-  DeviceCommandRequestStartCapture* l_request = new DeviceCommandRequestStartCapture();
+  auto l_request = std::make_unique<DeviceCommandRequestStartCapture>();
   l_request->setBiometricPosition(POSITION_RIGHT_SLAP);
   l_request->setCaptureMode(MODE_MANUAL);
-  ASSERT_EQ(l_object->startCapture(l_request), 0);
+  ASSERT_EQ(l_object->startCapture(std::move(l_request)), DeviceResult::Done);
   bool l_frame = false;
   for (int l_try = 0; l_try < 40 && !l_frame; ++l_try) {
     l_frame = l_object->waitFrame();
   }
   EXPECT_TRUE(l_frame);
-  BiometricSample* l_live = l_object->getFrame();
-  EXPECT_TRUE(validRecord(l_live));
-  release(l_live);
+  EXPECT_TRUE(validRecord(l_object->getFrame().get()));
 
-  EXPECT_EQ(l_object->forceCapture(), 0);
+  EXPECT_EQ(l_object->forceCapture(), DeviceResult::Done);
   EXPECT_TRUE(sawEvent(DEVICE_EVENT_CAPTURE_COMPLETE) || sawEvent(DEVICE_EVENT_CAPTURE_FAILED));
   for (int l_try = 0; l_try < 500 && l_object->isCaptureRunning(); ++l_try) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -120,9 +111,7 @@ TEST(DeviceObjectEmulated, AnnouncesCapturesByForceAndDeliversTheSample) {
     std::lock_guard<std::mutex> l_lock(g_mutex);
     EXPECT_EQ(g_events.back(), DEVICE_EVENT_CAPTURE_COMPLETE);
   }
-  BiometricSample* l_sample = l_object->getSample();
-  EXPECT_TRUE(validRecord(l_sample));
-  release(l_sample);
+  EXPECT_TRUE(validRecord(l_object->getSample().get()));
   delete l_object;
 }
 
@@ -134,19 +123,18 @@ TEST(DeviceObjectEmulated, DetectedSlapGivesAFullSizeSample) {
   DeviceObject* l_object = DeviceObject::createInstance(&onEvent, nullptr);
   l_object->startDevice();
   ASSERT_TRUE(sawEvent(DEVICE_EVENT_READY));
-  DeviceCommandRequestStartCapture* l_request = new DeviceCommandRequestStartCapture();
+  auto l_request = std::make_unique<DeviceCommandRequestStartCapture>();
   l_request->setBiometricPosition(POSITION_RIGHT_SLAP);
   l_request->setHasCaptureTimeout(true);
   l_request->setCaptureTimeout(20000);
-  ASSERT_EQ(l_object->startCapture(l_request), 0);
+  ASSERT_EQ(l_object->startCapture(std::move(l_request)), DeviceResult::Done);
   EXPECT_TRUE(sawEvent(DEVICE_EVENT_CAPTURE_COMPLETE));
-  BiometricSample* l_sample = l_object->getSample();
-  ASSERT_TRUE(validRecord(l_sample));
+  BiometricSamplePtr l_sample = l_object->getSample();
+  ASSERT_TRUE(validRecord(l_sample.get()));
   const unsigned char* l_view = l_sample->getData() + 32;
   EXPECT_EQ((l_view[9] << 8) | l_view[10], 1600);
   EXPECT_EQ((l_view[11] << 8) | l_view[12], 1500);
   EXPECT_EQ(l_view[4], POSITION_RIGHT_SLAP);
-  release(l_sample);
   delete l_object;
 }
 

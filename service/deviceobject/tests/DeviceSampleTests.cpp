@@ -5,29 +5,18 @@
 
 namespace {
 
-struct SampleHolder {
-  explicit SampleHolder(BiometricSample* i_sample) : m_sample(i_sample) {}
-  ~SampleHolder() {
-    if (m_sample != nullptr) {
-      free(m_sample->getData());
-      delete m_sample;
-    }
-  }
-  BiometricSample* m_sample;
-};
-
 TEST_F(DeviceObjectTest, SampleOfEachKindOfCapture) {
   openDevice();
   EXPECT_EQ(m_object->getSample(), nullptr);  // no capture yet
 
   // A failed capture still gives a record: one view without image data.
   fake::queueResults("BDS_GetDetectedImage", {RC_END_ON_TIMEOUT});
-  ASSERT_EQ(m_object->startCapture(request(POSITION_RIGHT_INDEX)), 0);
+  ASSERT_EQ(m_object->startCapture(request(POSITION_RIGHT_INDEX)), DeviceResult::Done);
   waitCaptureEnd();
   {
-    SampleHolder l_sample(m_object->getSample());
-    ASSERT_NE(l_sample.m_sample, nullptr);
-    IsoView l_view = readIsoView(l_sample.m_sample->getData(), l_sample.m_sample->getLength());
+    BiometricSamplePtr l_sample = m_object->getSample();
+    ASSERT_NE(l_sample, nullptr);
+    IsoView l_view = readIsoView(l_sample->getData(), l_sample->getLength());
     EXPECT_TRUE(l_view.m_valid);
     EXPECT_EQ(l_view.m_dataLength, 0u);
   }
@@ -50,10 +39,10 @@ TEST_F(DeviceObjectTest, SampleOfEachKindOfCapture) {
     fake::completeDetection(0, 1);
     waitCaptureEnd();
     for (int l_again = 0; l_again < 2; ++l_again) {  // the captured image stays as it was
-      SampleHolder l_sample(m_object->getSample());
-      ASSERT_NE(l_sample.m_sample, nullptr);
-      EXPECT_EQ(l_sample.m_sample->getFormat(), 0);
-      IsoView l_view = readIsoView(l_sample.m_sample->getData(), l_sample.m_sample->getLength());
+      BiometricSamplePtr l_sample = m_object->getSample();
+      ASSERT_NE(l_sample, nullptr);
+      EXPECT_EQ(l_sample->getFormat(), 0);
+      IsoView l_view = readIsoView(l_sample->getData(), l_sample->getLength());
       EXPECT_TRUE(l_view.m_valid);
       EXPECT_EQ(l_view.m_width, l_case.m_width);
       EXPECT_EQ(l_view.m_height, l_case.m_height);
@@ -161,15 +150,15 @@ TEST_F(DeviceObjectTest, QualitiesAndBoxesFollowThePosition) {
     start(l_case.m_position);
     BDS_PresenceDetectionResult l_detection = detection(l_case.m_scores);
     live(40, 30, &l_detection);
-    SampleHolder l_frame(m_object->getFrame());
-    ASSERT_NE(l_frame.m_sample, nullptr);
-    const std::vector<BiometricQuality>& l_qualities = l_frame.m_sample->getQualities();
+    BiometricSamplePtr l_frame = m_object->getFrame();
+    ASSERT_NE(l_frame, nullptr);
+    const std::vector<BiometricQuality>& l_qualities = l_frame->getQualities();
     ASSERT_EQ(l_qualities.size(), l_case.m_qualities.size());
     for (size_t l_i = 0; l_i < l_qualities.size(); ++l_i) {
       EXPECT_EQ(l_qualities[l_i].m_biometricPosition, l_case.m_qualities[l_i].m_biometricPosition);
       EXPECT_EQ(l_qualities[l_i].m_score, l_case.m_qualities[l_i].m_score) << l_i;
     }
-    const std::vector<BiometricBoundingBox>& l_boxes = l_frame.m_sample->getBoundingBoxes();
+    const std::vector<BiometricBoundingBox>& l_boxes = l_frame->getBoundingBoxes();
     ASSERT_EQ(l_boxes.size(), l_case.m_boxes.size());
     for (size_t l_i = 0; l_i < l_boxes.size(); ++l_i) {
       BiometricBoundingBox l_want =
@@ -180,7 +169,7 @@ TEST_F(DeviceObjectTest, QualitiesAndBoxesFollowThePosition) {
       EXPECT_EQ(l_boxes[l_i].m_width, l_want.m_width) << l_i;
       EXPECT_EQ(l_boxes[l_i].m_height, l_want.m_height) << l_i;
     }
-    EXPECT_TRUE(l_frame.m_sample->getMessages().empty());  // not subscribed
+    EXPECT_TRUE(l_frame->getMessages().empty());  // not subscribed
     fake::completeDetection(0, 4);
     waitCaptureEnd();
   }
@@ -202,11 +191,11 @@ TEST_F(DeviceObjectTest, EachCategoryGoesEmbeddedOrAsItsOwnEvent) {
   live(40, 30, &l_detection);
   clearEvents();
   {
-    SampleHolder l_frame(m_object->getFrame());
-    ASSERT_NE(l_frame.m_sample, nullptr);
-    EXPECT_TRUE(l_frame.m_sample->getMessages().empty());
-    EXPECT_EQ(l_frame.m_sample->getQualities().size(), 4u);
-    EXPECT_TRUE(l_frame.m_sample->getBoundingBoxes().empty());
+    BiometricSamplePtr l_frame = m_object->getFrame();
+    ASSERT_NE(l_frame, nullptr);
+    EXPECT_TRUE(l_frame->getMessages().empty());
+    EXPECT_EQ(l_frame->getQualities().size(), 4u);
+    EXPECT_TRUE(l_frame->getBoundingBoxes().empty());
   }
   m_object->sendDetectionEvents();
   std::vector<RecordedEvent> l_events = events();
@@ -220,11 +209,11 @@ TEST_F(DeviceObjectTest, EachCategoryGoesEmbeddedOrAsItsOwnEvent) {
   // Embedding the feedback too: its actions in order MoveDown then MoveRight.
   l_subscribe.setUserFeedbackEmbedded(true);
   m_object->subscribeEvents(&l_subscribe);
-  SampleHolder l_frame(m_object->getFrame());
-  ASSERT_EQ(l_frame.m_sample->getMessages().size(), 2u);
-  EXPECT_EQ(l_frame.m_sample->getMessages()[0].m_action, ACTION_MOVE_DOWN);
-  EXPECT_EQ(l_frame.m_sample->getMessages()[1].m_action, ACTION_MOVE_RIGHT);
-  EXPECT_EQ(l_frame.m_sample->getMessages()[1].m_biometricPosition, POSITION_UNKNOWN);
+  BiometricSamplePtr l_frame = m_object->getFrame();
+  ASSERT_EQ(l_frame->getMessages().size(), 2u);
+  EXPECT_EQ(l_frame->getMessages()[0].m_action, ACTION_MOVE_DOWN);
+  EXPECT_EQ(l_frame->getMessages()[1].m_action, ACTION_MOVE_RIGHT);
+  EXPECT_EQ(l_frame->getMessages()[1].m_biometricPosition, POSITION_UNKNOWN);
 }
 
 TEST_F(DeviceObjectTest, FeedbackNeedsAnAutoCaptureAndANonEmptyList) {
@@ -250,7 +239,7 @@ TEST_F(DeviceObjectTest, FeedbackNeedsAnAutoCaptureAndANonEmptyList) {
 
 TEST_F(DeviceObjectTest, FormatTables) {
   std::vector<VideoFormat> l_video(2);
-  DeviceObject::getVideoFormats(l_video);
+  m_object->getVideoFormats(l_video);
   ASSERT_EQ(l_video.size(), 3u);
   const struct {
     int m_size;
@@ -268,7 +257,7 @@ TEST_F(DeviceObjectTest, FormatTables) {
     EXPECT_EQ(l_video[l_i].m_samplingMode, l_rows[l_i].m_sampling);
   }
   std::vector<SampleFormat> l_sample;
-  DeviceObject::getSampleFormats(l_sample);
+  m_object->getSampleFormats(l_sample);
   ASSERT_EQ(l_sample.size(), 1u);
   EXPECT_EQ(l_sample[0].m_formatId, 1);
   EXPECT_EQ(l_sample[0].m_sampleFormatId, FORMAT_ISO_IEC_19794_4_2005);

@@ -96,22 +96,24 @@ void DeviceObjectTest::openDevice() {
   ASSERT_EQ(m_object->getDeviceState(), DEVICE_STATE_INITIALISED);
 }
 
-DeviceCommandRequestStartCapture* DeviceObjectTest::request(int i_position, int i_captureMode,
-                                                            int i_ledMode) {
-  DeviceCommandRequestStartCapture* l_request = new DeviceCommandRequestStartCapture();
+std::unique_ptr<DeviceCommandRequestStartCapture> DeviceObjectTest::request(int i_position,
+                                                                            int i_captureMode,
+                                                                            int i_ledMode) {
+  auto l_request = std::make_unique<DeviceCommandRequestStartCapture>();
   l_request->setBiometricPosition(i_position);
   l_request->setCaptureMode(i_captureMode);
   l_request->setLedMode(i_ledMode);
   return l_request;
 }
 
+std::unique_ptr<DeviceCommandRequestStartCapture> DeviceObjectTest::copyOf(
+    const DeviceCommandRequestStartCapture& i_request) {
+  return std::make_unique<DeviceCommandRequestStartCapture>(i_request);
+}
+
 void DeviceObjectTest::start(int i_position, int i_captureMode, int i_ledMode) {
-  DeviceCommandRequestStartCapture* l_request = request(i_position, i_captureMode, i_ledMode);
-  int l_result = m_object->startCapture(l_request);
-  if (l_result != 0) {
-    delete l_request;
-  }
-  ASSERT_EQ(l_result, 0);
+  ASSERT_EQ(m_object->startCapture(request(i_position, i_captureMode, i_ledMode)),
+            DeviceResult::Done);
   if (i_captureMode != MODE_MANUAL) {
     ASSERT_TRUE(waitFor([] { return fake::detectionWaiting(); }));
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,9 +31,13 @@ class DeviceObjectTest : public ::testing::Test {
   std::vector<RecordedEvent> events();
   std::vector<int> eventNumbers();
   void clearEvents();
-  // A StartCapture request; ownership passes to startCapture on 0.
-  static DeviceCommandRequestStartCapture* request(int i_position, int i_captureMode = MODE_AUTO,
-                                                   int i_ledMode = MODE_AUTO);
+  // A StartCapture request, for startCapture.
+  static std::unique_ptr<DeviceCommandRequestStartCapture> request(int i_position,
+                                                                   int i_captureMode = MODE_AUTO,
+                                                                   int i_ledMode = MODE_AUTO);
+  // A copy of i_request, for startCapture.
+  static std::unique_ptr<DeviceCommandRequestStartCapture> copyOf(
+      const DeviceCommandRequestStartCapture& i_request);
   // Starts a capture of i_position and checks it started.
   void start(int i_position, int i_captureMode = MODE_AUTO, int i_ledMode = MODE_AUTO);
   // Sends one live frame of i_width x i_height; returns the live action.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tessel.h"
+#include "tessel_hold.h"
 
 #include <pthread.h>
 
@@ -76,21 +77,25 @@ class RequestsQueue {
   // (REQUESTS_QUEUE_CEILING_WAITING_FRAMES with i_frameLimitLifted).
   bool addBERRequest(BERRequest* i_request, bool i_frameLimitLifted = false);
   // Destroys every waiting request with its message; no answer is sent for them.
-  void clean();
+  void clean() TESSEL_EXCLUDES(m_mutex);
 
   int getState() const { return m_state.load(); }
-  int waitingCount();
+  int waitingCount() TESSEL_EXCLUDES(m_mutex);
 
  private:
   static void* queueProcess_win(void* io_queue);
-  CommandRequest* takeFirst();
+  CommandRequest* takeFirst() TESSEL_EXCLUDES(m_mutex);
   void handle(CommandRequest* i_request);
-  void append(CommandRequest* i_request);
+  void append(CommandRequest* i_request) TESSEL_REQUIRES(m_mutex);
+  void dropAll() TESSEL_REQUIRES(m_mutex);
 
   RequestHandlers m_handlers;
-  std::list<CommandRequest*> m_requests;
-  int m_waitingFrames = 0;
-  HANDLE m_mutex = nullptr;
+  // "RequestsQueueMutex": the waiting requests. Held for the list work only, never while a
+  // handler runs; the manager may hold its "TrelmManagerMutex" when it queues (that order
+  // only), and nothing is taken under this one.
+  tessel::Mutex m_mutex{"RequestsQueueMutex"};
+  std::list<CommandRequest*> m_requests TESSEL_GUARDED_BY(m_mutex);
+  int m_waitingFrames TESSEL_GUARDED_BY(m_mutex) = 0;
   pthread_t m_thread{};
   bool m_hasThread = false;
   std::atomic<int> m_state{QUEUE_STATE_STOPPED};

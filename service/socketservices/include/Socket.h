@@ -124,6 +124,9 @@ class Socket {
   // Sends on connection i_connection only (0: whichever is current).
   int sendOn(uint64_t i_connection, const char* i_data, int i_length);
 
+  // Lock order: m_sendMutex, then m_socketMutex; a socket takes no other lock under either.
+  // Callers may hold their own locks across a send (the manager's request-identifier mutexes),
+  // so these come after every lock of the callers.
   // Guards the assignment and the closing of m_socket; never held across a blocking call.
   std::mutex m_socketMutex;
   // One send at a time on this socket; the data socket is not closed while one runs.

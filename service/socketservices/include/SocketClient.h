@@ -18,5 +18,6 @@ class SocketClient : public Socket {
  private:
   static void* clientProcess_win(void* io_client);
 
+  // One connect or close at a time; held across it, so it comes before the socket's own locks.
   std::mutex m_lifecycleMutex;
 };

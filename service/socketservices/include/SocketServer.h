@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Socket.h"
+#include "tessel_hold.h"
 
 #include <mutex>
 #include <vector>
@@ -38,10 +39,10 @@ class SocketServer : public Socket {
   };
 
   static void* serverProcess_win(void* io_server);
-  int open(int i_socket);
+  int open(int i_socket) TESSEL_REQUIRES(m_serverMutex);
   void waitConnection();
-  void stopServer();
-  void closeListenSocket();
+  void stopServer() TESSEL_EXCLUDES(m_serverMutex);
+  void closeListenSocket() TESSEL_REQUIRES(m_serverMutex);
   // Server thread: takes in the clients that connected and drops the waiting ones that left.
   void admitClients();
   // Makes the first waiting client that has spoken, else the first one, the served one.
@@ -50,13 +51,17 @@ class SocketServer : public Socket {
   void markSpoken(Waiting& io_waiting);
   void closeWaiting();
 
-  HANDLE m_serverMutex = nullptr;
+  // Lock order: m_lifecycleMutex, then "SocketMutexServer" (one mutex for every server of the
+  // process: listening sockets are opened and closed one at a time), then nothing. The data
+  // socket's own locks (Socket.h) are taken only outside "SocketMutexServer".
+  tessel::Mutex m_serverMutex{"SocketMutexServer"};
   std::atomic<int> m_listenSocket{-1};
   int m_boundPort = -1;
   // Oldest first; the server thread's, and close's once that thread has ended.
   std::vector<Waiting> m_waiting;
   // A quiet served client kept for a waiting one is logged once per connection.
   bool m_keptLogged = false;
-  // Owners may start and close one server from different threads: one at a time.
+  // Owners may start and close one server from different threads: one at a time. Held
+  // across a whole start or close, so it comes first (see m_serverMutex).
   std::mutex m_lifecycleMutex;
 };

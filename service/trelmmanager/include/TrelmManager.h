@@ -3,16 +3,19 @@
 // conversation (Connect, Pings, Arrival and Removal) and the handlers of its commands.
 #pragma once
 
+#include "PendingRequest.h"
 #include "tessel.h"
+#include "tessel_hold.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BERMessages;
 class BERRequest;
 class BERResponse;
-class DeviceObject;
+class DeviceObjectInterface;
 class RequestsQueue;
 class Socket;
 class SocketClient;
@@ -90,7 +93,7 @@ class TrelmManager {
   const std::string& getDmAddress() const { return m_dmAddress; }
   const std::vector<int>& getDmPorts() const { return m_dmPorts; }
   int getPortInUse() const { return m_portInUse.load(); }
-  int getPendingFrames();
+  int getPendingFrames() TESSEL_EXCLUDES(m_managerMutex);
 
   // Test hook: the wait for the ConnectResponse after a Connect was sent, 1000 ms by default;
   // also read once from $DRAVIK_TRELM_CONNECT_WAIT_MS. Values outside 1..60000 are ignored.
@@ -100,10 +103,11 @@ class TrelmManager {
   void handleDeviceManagerMsg(const char* i_text, int i_length);
   void handleXmlMsg(const char* i_text, int i_length);
   void receiveBer(bool i_video, const unsigned char* i_data, int i_length);
-  void queueGetFrame(BERRequest* i_request, int i_length, int& io_stacked, int& io_ignored);
+  void queueGetFrame(BERRequest* i_request, int i_length, int& io_stacked, int& io_ignored)
+      TESSEL_EXCLUDES(m_managerMutex);
   // Writes a channel answer and sends it with sendAsync on i_socket.
   void sendBerErrorAnswer(bool i_video, Socket* i_socket, const BERResponse& i_answer);
-  bool sendAnnouncement(XMLObject* i_message, HANDLE i_mutex, std::string& o_id);
+  bool sendAnnouncement(XMLObject* i_message, PendingRequest& io_pending);
   void closeCaptureServers();
   void deviceReady();
   void deviceGone();
@@ -125,19 +129,19 @@ class TrelmManager {
   std::atomic<bool> m_connected{false};
   std::atomic<int> m_heartbeat{-1};
   RequestsQueue* m_requestsQueue = nullptr;
-  DeviceObject* m_deviceObject = nullptr;
-  std::string m_connectId;
-  std::string m_pingId;
-  std::string m_arrivalId;
-  std::string m_removalId;
-  std::string m_captureCompleteId;
-  HANDLE m_connectMutex = nullptr;
-  HANDLE m_pingMutex = nullptr;
-  HANDLE m_arrivalMutex = nullptr;
-  HANDLE m_removalMutex = nullptr;
-  HANDLE m_captureCompleteMutex = nullptr;
-  HANDLE m_managerMutex = nullptr;
-  int m_pendingFrames = 0;
+  std::unique_ptr<DeviceObjectInterface> m_deviceObject;
+  // Lock order: "TrelmManagerMutex" before "RequestsQueueMutex" and the video server's send
+  // locks (a GetFrame is queued, or refused, under it). Each request-identifier mutex below
+  // comes before the locks of the socket it sends on; "CaptureCompleteMutex" also before the
+  // capture servers' locks, which the answer to a capture-complete request closes under it.
+  // No two of these six mutexes are held together.
+  PendingRequest m_connect{"ConnectRequestMutex"};
+  PendingRequest m_ping{"PingRequestMutex"};
+  PendingRequest m_arrival{"ArrivalRequestMutex"};
+  PendingRequest m_removal{"RemovalRequestMutex"};
+  PendingRequest m_captureComplete{"CaptureCompleteMutex"};
+  tessel::Mutex m_managerMutex{"TrelmManagerMutex"};
+  int m_pendingFrames TESSEL_GUARDED_BY(m_managerMutex) = 0;
   std::atomic<int> m_framesReceived{0};
   std::atomic<int> m_framesSent{0};
 };

@@ -42,26 +42,26 @@ const std::string kSuccess = "Success/Success";
 const std::string kUnknown = "Failure/InternalError_Unknown";
 
 const CodeCase kCodes[] = {
-    {"ForceDone", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = 0; }, kSuccess},
-    {"ForceCalibrating", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = 3; },
+    {"ForceDone", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::Done; }, kSuccess},
+    {"ForceCalibrating", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::Calibrating; },
      "Failure/InvalidRequest_CalibrationInProgress"},
-    {"ForceNoCapture", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = 4; },
+    {"ForceNoCapture", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::NoCapture; },
      "Failure/InvalidRequest_CaptureNotInProgress"},
-    {"ForceNoScanner", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = 9; }, kUnknown},
+    {"ForceNoScanner", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::NotInitialised; }, kUnknown},
     {"StopDone", "<StopCapture/>", [](FakeDevice& d) { d.m_stopResult = true; }, kSuccess},
     {"StopFailed", "<StopCapture/>", [](FakeDevice& d) { d.m_stopResult = false; }, kUnknown},
-    {"LedsDone", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = 0; }, kSuccess},
-    {"LedsDuringAutoCapture", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = 1; },
+    {"LedsDone", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Done; }, kSuccess},
+    {"LedsDuringAutoCapture", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Refused; },
      "Failure/InvalidRequest_CaptureAlreadyInProgress"},
-    {"LedsNoScanner", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = 2; },
+    {"LedsNoScanner", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::NotInitialised; },
      "Failure/UnableToPerformRequest"},
-    {"LedsCallFailed", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = -5; }, kUnknown},
+    {"LedsCallFailed", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Failed; }, kUnknown},
     {"BuzzerDone", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
-     [](FakeDevice& d) { d.m_buzzerResult = 0; }, kSuccess},
+     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::Done; }, kSuccess},
     {"BuzzerInvalid", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
-     [](FakeDevice& d) { d.m_buzzerResult = 1; }, "Failure/InvalidRequest_ParameterValueInvalid"},
+     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::Refused; }, "Failure/InvalidRequest_ParameterValueInvalid"},
     {"BuzzerNoScanner", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
-     [](FakeDevice& d) { d.m_buzzerResult = 2; }, "Failure/UnableToPerformRequest"},
+     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::NotInitialised; }, "Failure/UnableToPerformRequest"},
     {"CaptureParametersAlwaysSucceed",
      "<SetCaptureParameters><DetectionMode detectionMode=\"1\"/></SetCaptureParameters>",
      [](FakeDevice&) {}, kSuccess},
@@ -69,12 +69,12 @@ const CodeCase kCodes[] = {
     {"SubscribeToQuality", "<Subscribe><Event eventCategory=\"Quality\"/></Subscribe>",
      [](FakeDevice&) {}, "Failure/InvalidRequest_ParameterValueInvalid"},
     {"GetInformation", "<RunningDeviceInfo/>", [](FakeDevice&) {}, kSuccess},
-    {"StartAccepted", kStart, [](FakeDevice& d) { d.m_startResult = 0; }, kSuccess},
-    {"StartBadTimeout", kStart, [](FakeDevice& d) { d.m_startResult = 1; },
+    {"StartAccepted", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Done; }, kSuccess},
+    {"StartBadTimeout", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Refused; },
      "Failure/InvalidRequest_ParameterValueInvalid"},
-    {"StartCalibrating", kStart, [](FakeDevice& d) { d.m_startResult = 3; },
+    {"StartCalibrating", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Calibrating; },
      "Failure/InvalidRequest_CalibrationInProgress"},
-    {"StartNoScanner", kStart, [](FakeDevice& d) { d.m_startResult = 2; }, kUnknown},
+    {"StartNoScanner", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::NotInitialised; }, kUnknown},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandCodeTest, testing::ValuesIn(kCodes),
@@ -104,7 +104,7 @@ TEST_F(ManagerFixture, StartCaptureOpensTheVideoServerAndARefusalClosesIt) {
 TEST_F(ManagerFixture, RefusedStartCaptureHasNoVideoAndNoServer) {
   createManager();
   announce();
-  fakeDevice().m_startResult = 2;
+  fakeDevice().m_startResult = DeviceResult::NotInitialised;
   std::string l_answer = ask(kStart);
   EXPECT_EQ(l_answer.find("<Video"), std::string::npos) << l_answer;
   EXPECT_EQ(dmsim::connectTo(m_videoPort, 200), nullptr);

@@ -1,6 +1,7 @@
-// Control of the fake device object that the manager tests link in place of the real one.
+// Control of the scripted device object that the manager tests link in place of the real one.
 #pragma once
 
+#include "DeviceObjectInterface.h"
 #include "XMLObject.h"
 
 #include <atomic>
@@ -8,12 +9,12 @@
 #include <vector>
 
 struct FakeDevice {
-  std::atomic<int> m_startResult{0};
-  std::atomic<int> m_forceResult{0};
+  std::atomic<DeviceResult> m_startResult{DeviceResult::Done};
+  std::atomic<DeviceResult> m_forceResult{DeviceResult::Done};
   std::atomic<bool> m_stopResult{true};
   std::atomic<bool> m_frameReady{true};
-  std::atomic<int> m_ledsResult{0};
-  std::atomic<int> m_buzzerResult{0};
+  std::atomic<DeviceResult> m_ledsResult{DeviceResult::Done};
+  std::atomic<DeviceResult> m_buzzerResult{DeviceResult::Done};
   std::atomic<bool> m_hasFrame{true};
   std::atomic<bool> m_hasSample{true};
   std::atomic<bool> m_fingerFilteringRetried{false};

@@ -13,20 +13,17 @@ namespace {
 typedef int (*SessionStep)(int i_deviceIndex);
 
 // Runs an open or close step under the command mutex, or without it when it cannot be had in
-// time: the step must not be stopped by a process that hangs on to the mutex.
+// time (the hold is then not taken): the step must not be stopped by a process that hangs on to
+// the mutex.
 int underSessionMutex(SessionStep i_step, int i_deviceIndex, const char* i_failureText) {
-  const HANDLE l_mutex = BDS_Cablet_CommandMutex();
+  tessel::Mutex& l_mutex = BDS_Cablet_CommandMutex();
   if (!l_mutex) {
     CABLET_LOG(1, "No mutex\n");
     return i_step(i_deviceIndex);
   }
-  if (!BDS_Cablet_TakeCommandMutex(l_mutex, BDS_Cablet_Times().m_sessionMutexWaitMs)) {
-    CABLET_LOG(1, "%s", i_failureText);
-    return i_step(i_deviceIndex);
-  }
-  const int l_rc = i_step(i_deviceIndex);
-  ReleaseMutex(l_mutex);
-  return l_rc;
+  tessel::Hold l_hold(l_mutex, BDS_Cablet_Times().m_sessionMutexWaitMs);
+  if (!l_hold.taken()) CABLET_LOG(1, "%s", i_failureText);
+  return i_step(i_deviceIndex);
 }
 
 }  // namespace
@@ -89,46 +86,49 @@ CABLET_API int BDS_ExchangeCommandWithBiometricDevice(int i_deviceIndex, const u
     CABLET_LOG(1, "exiting BDS_ExchangeCommandWithBiometricDevice with status %d\n", 0);
     return RC_OK;
   }
-  const HANDLE l_mutex = BDS_Cablet_CommandMutex();
-  if (!BDS_Cablet_TakeCommandMutex(l_mutex, BDS_Cablet_Times().m_commandMutexWaitMs)) {
-    CABLET_LOG(1, "ERROR: BDS_ExchangeCommandWithBiometricDevice didn't get mutex.\n");
-    return RC_END_ON_TIMEOUT;
+  {
+    tessel::Hold l_hold(BDS_Cablet_CommandMutex(), BDS_Cablet_Times().m_commandMutexWaitMs);
+    if (!l_hold.taken()) {
+      CABLET_LOG(1, "ERROR: BDS_ExchangeCommandWithBiometricDevice didn't get mutex.\n");
+      return RC_END_ON_TIMEOUT;
+    }
+    if (BDS_Cypress_IsOpen(i_deviceIndex)) {
+      const int l_commandLength = i_command[1] + 2;  // BDS_GetILVLength
+      CABLET_LOG(3, "l_l_commandLength = %d\n", l_commandLength);
+      BDS_Cypress_SendCommand(i_deviceIndex, i_command, l_commandLength);
+      int l_answerLength = 0;
+      BDS_EndPoint1_Read(i_deviceIndex, &l_answerLength, o_answer);
+      CABLET_LOG(3, "answer length = %d\n", l_answerLength);
+    }
   }
-  if (BDS_Cypress_IsOpen(i_deviceIndex)) {
-    const int l_commandLength = i_command[1] + 2;  // BDS_GetILVLength
-    CABLET_LOG(3, "l_l_commandLength = %d\n", l_commandLength);
-    BDS_Cypress_SendCommand(i_deviceIndex, i_command, l_commandLength);
-    int l_answerLength = 0;
-    BDS_EndPoint1_Read(i_deviceIndex, &l_answerLength, o_answer);
-    CABLET_LOG(3, "answer length = %d\n", l_answerLength);
-  }
-  ReleaseMutex(l_mutex);
   CABLET_LOG(1, "exiting BDS_ExchangeCommandWithBiometricDevice with status %d\n", 0);
   return RC_OK;
 }
 
 CABLET_API int BDS_Start_Acquisiton(struct BDS_DeviceSession* i_session) {
   CABLET_LOG(1, "entering BDS_Start_Acquisiton\n");
-  const HANDLE l_mutex = BDS_Cablet_CommandMutex();
-  if (!BDS_Cablet_TakeCommandMutex(l_mutex, BDS_Cablet_Times().m_commandMutexWaitMs)) {
-    CABLET_LOG(1, "ERROR: BDS_Start_Acquisiton didn't get mutex.\n");
-    return -1;
+  {
+    tessel::Hold l_hold(BDS_Cablet_CommandMutex(), BDS_Cablet_Times().m_commandMutexWaitMs);
+    if (!l_hold.taken()) {
+      CABLET_LOG(1, "ERROR: BDS_Start_Acquisiton didn't get mutex.\n");
+      return -1;
+    }
+    BDS_ReceptionThread(i_session);
   }
-  BDS_ReceptionThread(i_session);
-  ReleaseMutex(l_mutex);
   CABLET_LOG(1, "exiting BDS_Start_Acquisiton with status %d\n", 0);
   return 0;
 }
 
 CABLET_API int BDS_Stop_Acquisition(int i_deviceIndex) {
   CABLET_LOG(1, "entering BDS_Stop_Acquisition\n");
-  const HANDLE l_mutex = BDS_Cablet_CommandMutex();
-  if (!BDS_Cablet_TakeCommandMutex(l_mutex, BDS_Cablet_Times().m_commandMutexWaitMs)) {
-    CABLET_LOG(1, "ERROR: BDS_Stop_Acquisition didn't get mutex.\n");
-    return -1;
+  {
+    tessel::Hold l_hold(BDS_Cablet_CommandMutex(), BDS_Cablet_Times().m_commandMutexWaitMs);
+    if (!l_hold.taken()) {
+      CABLET_LOG(1, "ERROR: BDS_Stop_Acquisition didn't get mutex.\n");
+      return -1;
+    }
+    BDS_Cypress_Stop_Acquisition(i_deviceIndex);
   }
-  BDS_Cypress_Stop_Acquisition(i_deviceIndex);
-  ReleaseMutex(l_mutex);
   CABLET_LOG(1, "exiting BDS_Stop_Acquisition with status %d\n", 0);
   return 0;
 }

@@ -4,17 +4,19 @@
 
 namespace {
 std::mutex g_m_createLock;
-HANDLE g_h_commandMutex = nullptr;
+// Set once under the creation lock, never freed.
+tessel::Mutex* g_p_commandMutex = nullptr;
 }  // namespace
 
-HANDLE BDS_Cablet_CommandMutex() {
+tessel::Mutex& BDS_Cablet_CommandMutex() {
+  static tessel::Mutex* const l_none = new tessel::Mutex();  // lives for the process
   std::lock_guard<std::mutex> l_lock(g_m_createLock);
-  if (!g_h_commandMutex) g_h_commandMutex = CreateMutexWin(0, "Dravik_ILV_Mutex");
-  return g_h_commandMutex;
-}
-
-int BDS_Cablet_TakeCommandMutex(HANDLE i_mutex, unsigned int i_timeoutMs) {
-  if (!i_mutex) return 0;
-  const uint32_t l_rc = WaitForSingleObject(i_mutex, i_timeoutMs);
-  return (l_rc == WAIT_OBJECT_0 || l_rc == WAIT_ABANDONED) ? 1 : 0;
+  if (!g_p_commandMutex) {
+    tessel::Mutex* l_mutex = new tessel::Mutex("Dravik_ILV_Mutex");
+    if (*l_mutex)
+      g_p_commandMutex = l_mutex;
+    else
+      delete l_mutex;
+  }
+  return g_p_commandMutex ? *g_p_commandMutex : *l_none;
 }

@@ -32,7 +32,7 @@ struct CypressDeviceSlot {
   int m_streamEndpoint = -1;
   int m_usbMode = CYPRESS_MODE_BULK;
   std::atomic<int> m_stopFlag{0};
-  std::mutex m_threadLock;  // guards the reception thread's record
+  std::mutex m_threadLock;  // guards the reception thread's record (lock order: BDS_CabletMutex.h)
   std::thread m_receptionThread;
 };
 

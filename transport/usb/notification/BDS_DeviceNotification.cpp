@@ -23,6 +23,9 @@ struct EventLink {
   bool m_done = false;
 };
 
+// Lock order: the start lock, then the queue lock. Plug events reach the queue lock from under
+// the USB layer's delivery locks; the chain lock and an event's link lock are leaves, and the
+// callback runs with none of these held.
 struct NotificationModule {
   std::mutex m_startLock;  // serialises start and stop
   bool m_started = false;

@@ -1,5 +1,6 @@
 #include "cablet_fixture.h"
 
+#include "tessel_hold.h"
 #include "test_env.h"
 
 #include <sys/wait.h>
@@ -40,8 +41,10 @@ bool CommandMutexHolder::hold() {
   m_child = fork();
   if (m_child < 0) return false;
   if (m_child == 0) {
-    HANDLE l_mutex = CreateMutexWin(0, "Dravik_ILV_Mutex");
-    const bool l_owned = l_mutex && WaitForSingleObject(l_mutex, 5000) == WAIT_OBJECT_0;
+    // Held until the process ends: _exit runs no destructor.
+    tessel::Mutex l_mutex("Dravik_ILV_Mutex");
+    tessel::Hold l_hold(l_mutex, 5000);
+    const bool l_owned = l_hold.waitResult() == WAIT_OBJECT_0;
     const char l_report = l_owned ? 'L' : 'F';
     char l_byte = 0;
     if (write(m_toParent[1], &l_report, 1) != 1 || read(m_toChild[0], &l_byte, 1) < 0) _exit(3);

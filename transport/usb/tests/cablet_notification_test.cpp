@@ -98,6 +98,7 @@ TEST_F(CabletTest, PlugAndUnplugReachTheCallbackInOrder) {
   EXPECT_EQ(eventsAfter(4), l_expected);
   EXPECT_NE(StopDeviceNotification(), 0);
   l_scanner->unplug();
+  // Time for a wrong event to show: a load can only hide that fault, not invent it.
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(eventsAfter(4).size(), 4u) << "nothing after the stop";
   ASSERT_EQ(StartDeviceNotification(recordEvent), 0) << "a new start after a stop";

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "BDS_ReturnCodes.h"
+#include "test_wait.h"
 
 namespace cablet_test {
 namespace {
@@ -126,9 +127,8 @@ TEST_F(CabletTest, PurgeRequeuesTheTransfersAndResetsTheEvent) {
   ASSERT_TRUE(waitFor([] { return capture().m_bytes >= 2 * kFrameBytes; }));
   for (int l_round = 0; l_round < 3; ++l_round) {
     ASSERT_EQ(SetEvent(m_purge), 1);
-    for (int l_wait = 0; l_wait < 200 && WaitForSingleObject(m_purge, 0) == WAIT_OBJECT_0; ++l_wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(WaitForSingleObject(m_purge, 0), WAIT_TIMEOUT) << "reset by the thread";
+    EXPECT_TRUE(dravik_test::eventually([&] { return WaitForSingleObject(m_purge, 0) == WAIT_TIMEOUT; }))
+        << "reset by the thread";
     const size_t l_before = capturedBytes();
     EXPECT_TRUE(waitFor([&] { return capture().m_bytes >= l_before + 2 * kFrameBytes; }))
         << "the stream goes on after purge " << l_round;
@@ -139,10 +139,12 @@ TEST_F(CabletTest, PurgeRequeuesTheTransfersAndResetsTheEvent) {
 
 TEST_F(CabletTest, StopDuringASilentStreamEndsWithinTwoSeconds) {
   BDS_Cablet_SetTimeScale(1.0);  // the real waits: one transfer wait and one abort wait at most
-  plug(fastConfig());
+  auto l_scanner = plug(fastConfig());
   initSession();
   ASSERT_EQ(BDS_OpenBiometricDeviceSession(0, 0, &m_session), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The stop comes while the thread waits on its queued transfers.
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] { return l_scanner->queuedStreamTransfers() == CYPRESS_TRANSFERS; }));
   const auto l_start = std::chrono::steady_clock::now();
   ASSERT_EQ(BDS_Stop_Acquisition(0), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - l_start, std::chrono::milliseconds(2200));
@@ -160,6 +162,7 @@ TEST_F(CabletTest, TransferThatNeverComesBackAfterAbortReportsTheDeviceBrokenOnc
   ASSERT_EQ(BDS_OpenBiometricDeviceSession(0, 0, &m_session), 0);
   exchange({0x30, 0x00});
   ASSERT_TRUE(waitFor([] { return capture().m_brokenCalls > 0; }));
+  // Time for a wrong second report to show: a load can only hide that fault, not invent it.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(capture().m_brokenCalls, 1);
   EXPECT_EQ(capture().m_brokenHandle, 0);
@@ -177,7 +180,7 @@ TEST_F(CabletTest, UnplugWhileStreamingEndsInTheBrokenDevicePath) {
   ASSERT_TRUE(waitFor([] { return capture().m_bytes > 0; }));
   l_scanner->unplug();
   ASSERT_TRUE(waitFor([] { return capture().m_brokenCalls > 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for a wrong second report
   EXPECT_EQ(capture().m_brokenCalls, 1);
   EXPECT_EQ(m_session.m_pendingError.load(), IE_USB_READ_TIMEOUT);
 }

@@ -8,6 +8,8 @@
 #include "BDS_Device.h"
 #include "BDS_Interface.h"
 
+struct BDS_DeviceSession;  // Cablet's session record, opaque here
+
 namespace {
 
 struct Mirrex {
@@ -21,7 +23,7 @@ struct Mirrex {
 };
 
 using Enumerate = int (*)(int*, BDS_BiometricDeviceDescriptor*);
-using Open = int (*)(int, int, void*);
+using Open = int (*)(int, int, BDS_DeviceSession*);
 using Close = int (*)(int);
 using Exchange = int (*)(int, const unsigned char*, unsigned char*);
 

@@ -32,15 +32,17 @@ typedef enum DtprState {
   DTPR_STATE_CLOSED = 6
 } DtprState;
 
-// Orisca's form of the per-frame result. Halcore's copy (sdk/include/BDS_Device.h) has the
-// same leading fields and ends before m_nbFingers; a translation unit includes one of the two.
-typedef struct BDS_PresenceDetectionResult {
+// Orisca's form of the per-frame result: the fields of Halcore's BDS_PresenceDetectionResult
+// (BDS_Device.h), in the same order, and the finger count. Orisca's entry points copy the shared
+// fields from and to Halcore's record; the count reaches Halcore only through
+// BDS_ICS_GetNbFingerDetected.
+typedef struct DTPR_PresenceResult {
   int m_state;
   int m_fingerScore[4];        // positions 0 to 3, left to right; 0 = no finger
   uint16_t m_fingerBox[4][4];  // x, y, width, height in the reduced output image
   unsigned char m_indicators[6];
   int m_nbFingers;  // finger regions found in the frame, before limiting to the expected count
-} BDS_PresenceDetectionResult;
+} DTPR_PresenceResult;
 
 typedef struct DTPR_Context DTPR_Context;
 
@@ -58,14 +60,14 @@ int DTPR_Open(DTPR_Session* io_session, int i_type, int i_nbFingers, int i_singl
 // One frame (raw area's size): writes the frame reduced by i_factor into io_output, whose
 // width x height on entry is the capacity of its pixel buffer, and the frame's result.
 int DTPR_ProcessImage(DTPR_Session* io_session, const BDS_Image* i_frame, int i_factor,
-                      BDS_Image* io_output, BDS_PresenceDetectionResult* o_result);
+                      BDS_Image* io_output, DTPR_PresenceResult* o_result);
 // Writes the chosen frame corrected to the output area into io_image (its pixels must hold the
 // output area), the final state and the chosen finger scores, then releases the context.
 int DTPR_Close(DTPR_Session* io_session, BDS_Image* io_image,
-               BDS_PresenceDetectionResult* io_result);
+               DTPR_PresenceResult* io_result);
 // One frame of a single-frame context (the sensor-cleaning check).
 int DTPR_CheckCleanSensor(DTPR_Session* io_session, const BDS_Image* i_frame,
-                          BDS_PresenceDetectionResult* o_result);
+                          DTPR_PresenceResult* o_result);
 
 // "DTPR_KIRRAL_SLAPHOLVA v1.5"
 const char* DTPR_GetVersion(void);

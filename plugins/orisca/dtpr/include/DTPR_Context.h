@@ -98,7 +98,7 @@ void DTPR_ReleaseContext(DTPR_Context* io_context);
 // index the caller has already counted). i_frame (raw pixels, may be null in tests) is saved
 // when it becomes the chosen frame. 0 or -2 when the mask comparison cannot allocate.
 int DTPR_DecideFrame(DTPR_Context* io_context, const DTPR_FrameFindings* i_findings,
-                     const BDS_Image* i_frame, BDS_PresenceDetectionResult* o_result);
+                     const BDS_Image* i_frame, DTPR_PresenceResult* o_result);
 
 // Compares the current mask with the chosen one: o_match counts the pixels labelled in exactly
 // one of them (/ 40); o_code is 2 when the fingers grew or held, 1 when the frame is worse.

@@ -6,7 +6,7 @@
 #include "DTPR_Context.h"
 
 int DTPR_CheckCleanSensor(DTPR_Session* io_session, const BDS_Image* i_frame,
-                          BDS_PresenceDetectionResult* o_result) {
+                          DTPR_PresenceResult* o_result) {
   if (io_session == nullptr || io_session->m_corrector == nullptr) return DTPR_ERR_ARGUMENT;
   uint16_t l_raw[4];
   uint16_t l_area[4];
@@ -26,7 +26,7 @@ int DTPR_CheckCleanSensor(DTPR_Session* io_session, const BDS_Image* i_frame,
   l_output.m_imageData =
       (unsigned char*)malloc((size_t)l_output.m_width * l_output.m_height + 1);
   if (l_output.m_imageData == nullptr) return DTPR_ERR_MEMORY;
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   memset(&l_result, 0, sizeof(l_result));
   const int l_rc = DTPR_ProcessImage(io_session, i_frame, 4, &l_output, &l_result);
   if (l_rc == DTPR_OK) *o_result = l_result;

@@ -77,7 +77,7 @@ int reduceFrame(GeometryCorrector** io_corrector, const BDS_Image* i_frame, int 
 }  // namespace
 
 int DTPR_ProcessImage(DTPR_Session* io_session, const BDS_Image* i_frame, int i_factor,
-                      BDS_Image* io_output, BDS_PresenceDetectionResult* o_result) {
+                      BDS_Image* io_output, DTPR_PresenceResult* o_result) {
   if (o_result != nullptr) {
     memset(o_result->m_indicators, 0, sizeof(o_result->m_indicators));
     o_result->m_nbFingers = 0;

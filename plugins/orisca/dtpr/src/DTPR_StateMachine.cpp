@@ -201,7 +201,7 @@ void resetTracking(DTPR_Context* c) {
 }  // namespace
 
 int DTPR_DecideFrame(DTPR_Context* io_context, const DTPR_FrameFindings* i_findings,
-                     const BDS_Image* i_frame, BDS_PresenceDetectionResult* o_result) {
+                     const BDS_Image* i_frame, DTPR_PresenceResult* o_result) {
   DTPR_Context* c = io_context;
   Skip l_skip = kSkipNone;
   if (!decideByType(c, i_findings->m_frameScore, &l_skip)) {

@@ -47,7 +47,7 @@ class DtprDetection : public testing::Test {
 
   // Runs the frames through the detection and gives the states as letters.
   std::string run(const std::vector<std::vector<unsigned char>*>& i_frames, int i_factor,
-                  BDS_PresenceDetectionResult* o_last) {
+                  DTPR_PresenceResult* o_last) {
     std::string l_states;
     std::vector<unsigned char> l_out((size_t)kRawWidth * kRawHeight);
     for (std::vector<unsigned char>* f : i_frames) {
@@ -174,7 +174,7 @@ TEST_F(DtprDetection, HandSettlesAndCloseGivesTheFullImage) {
   for (int l_factor : {4, 2}) {
     SCOPED_TRACE(testing::Message() << "factor " << l_factor);
     ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 1, 4, 0, 0, 0, 0));
-    BDS_PresenceDetectionResult l_result;
+    DTPR_PresenceResult l_result;
     const std::string l_states =
         run({&s_empty, &s_empty, &s_hand, &s_hand, &s_hand, &s_hand}, l_factor, &l_result);
     EXPECT_EQ("EETTTC", l_states);
@@ -192,7 +192,7 @@ TEST_F(DtprDetection, HandSettlesAndCloseGivesTheFullImage) {
     l_image.m_width = kWidth;
     l_image.m_height = kHeight;
     l_image.m_imageData = l_full.data();
-    BDS_PresenceDetectionResult l_final;
+    DTPR_PresenceResult l_final;
     memset(&l_final, 0, sizeof(l_final));
     ASSERT_EQ(DTPR_OK, DTPR_Close(&m_session, &l_image, &l_final));
     EXPECT_EQ(nullptr, m_session.m_detection);
@@ -219,7 +219,7 @@ TEST_F(DtprDetection, CloseRightAfterOpenGivesTheAllocatedFrame) {
   l_image.m_width = kWidth;
   l_image.m_height = kHeight;
   l_image.m_imageData = l_full.data();
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   memset(&l_result, 0x55, sizeof(l_result));
   ASSERT_EQ(DTPR_OK, DTPR_Close(&m_session, &l_image, &l_result));
   EXPECT_EQ(DTPR_STATE_OPENED, l_result.m_state);
@@ -234,7 +234,7 @@ TEST_F(DtprDetection, CloseRefusalsAndFailures) {
   l_image.m_width = kWidth / 2;
   l_image.m_height = kHeight / 2;
   l_image.m_imageData = l_small.data();
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   // Refused at the argument checks: the context stays open.
   ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 1, 4, 0, 0, 0, 0));
   EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_Close(&m_session, &l_image, nullptr));
@@ -251,7 +251,7 @@ TEST_F(DtprDetection, FrameRefusals) {
   BDS_Image l_frame = frame(s_empty);
   BDS_Image l_output = l_frame;
   l_output.m_imageData = l_out.data();
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_ProcessImage(&m_session, &l_frame, 4, &l_output, nullptr));
   EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_ProcessImage(&m_session, &l_frame, 0, &l_output, &l_result));
   // An output image that cannot hold the reduced frame.
@@ -281,7 +281,7 @@ TEST_F(DtprDetection, CleanSensorCheckSeesFingersOrEmptyGlass) {
     SCOPED_TRACE(k.m_name);
     ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 5, 4, 1, 0, 0, 0));
     BDS_Image l_frame = frame(*k.m_frame);
-    BDS_PresenceDetectionResult l_result;
+    DTPR_PresenceResult l_result;
     memset(&l_result, 0x55, sizeof(l_result));
     ASSERT_EQ(DTPR_OK, DTPR_CheckCleanSensor(&m_session, &l_frame, &l_result));
     EXPECT_EQ(k.m_state, l_result.m_state);
@@ -297,7 +297,7 @@ TEST_F(DtprDetection, CleanSensorCheckSeesFingersOrEmptyGlass) {
   // Not on a context made for a capture.
   ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 5, 4, 0, 0, 0, 0));
   BDS_Image l_frame = frame(s_empty);
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_CheckCleanSensor(&m_session, &l_frame, &l_result));
 }
 

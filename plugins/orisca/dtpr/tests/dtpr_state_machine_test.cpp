@@ -36,7 +36,7 @@ void drawHand(DTPR_Context* c, int i_fingers, int i_shift, std::vector<unsigned 
 // One frame of a kind: F a still hand with every expected finger, P a still hand missing its
 // last finger, M a hand that moves 8 mask pixels per frame, I a still hand with a placement
 // indicator set, E an empty glass, N regions that are not fingers.
-int feed(DTPR_Context* c, char i_kind, int i_frame, BDS_PresenceDetectionResult* o_result) {
+int feed(DTPR_Context* c, char i_kind, int i_frame, DTPR_PresenceResult* o_result) {
   std::vector<unsigned char> l_mask;
   for (int k = 0; k < DTPR_MAX_FINGERS; ++k) c->m_fingerScore[k] = 0;
   c->m_notFinger = 0;
@@ -121,7 +121,7 @@ TEST(DtprStateMachine, FrameSequences) {
     const std::string l_frames = expand(s.m_frames);
     std::string l_states;
     for (size_t i = 0; i < l_frames.size(); ++i) {
-      BDS_PresenceDetectionResult l_result;
+      DTPR_PresenceResult l_result;
       memset(&l_result, 0xEE, sizeof(l_result));
       ASSERT_EQ(DTPR_OK, feed(c, l_frames[i], (int)i, &l_result));
       ASSERT_EQ(l_result.m_state, c->m_state);
@@ -138,7 +138,7 @@ TEST(DtprStateMachine, ResultCarriesScoresBoxesAndFoundCount) {
   ASSERT_EQ(DTPR_OK, DTPR_CreateContext(1, 4, 0, 0, 0, 4, &l_params, 64, 48, kWidth, kHeight, &c));
   c->m_fingerBox[2][0] = 77;
   c->m_fingerBox[2][3] = 105;
-  BDS_PresenceDetectionResult l_result;
+  DTPR_PresenceResult l_result;
   ASSERT_EQ(DTPR_OK, feed(c, 'P', 0, &l_result));
   EXPECT_EQ(DTPR_STATE_TRACKING, l_result.m_state);
   EXPECT_EQ(3, l_result.m_nbFingers);

@@ -3,12 +3,11 @@
 
 #include <stdint.h>
 
+#include "BDS_Device.h"
 #include "BDS_IcsSession.h"
 #include "BDS_Image.h"
 
 #define ICS_API extern "C" __attribute__((visibility("default")))
-
-struct BDS_PresenceDetectionResult;
 
 ICS_API int BDS_ICS_Open27(BDS_IcsSession* io_session);
 ICS_API int BDS_ICS_Close27(BDS_IcsSession* io_session);

@@ -39,8 +39,10 @@ inline IcsSessionData* BDS_IcsData(BDS_IcsSession* i_session) {
   return i_session ? static_cast<IcsSessionData*>(i_session->m_data) : nullptr;
 }
 
-// The lock orders of the entry points: csSession first, then csProcessing or csCalibration,
-// then csPresence; left in reverse order on every path.
+// Orisca's lock order: csSession, csCalibration, csProcessing, csPresence (the sensor-cleaning
+// check takes the presence lock under the calibration lock), then the process-wide stored black
+// image's lock (BDS_IcsStoredBlack.cpp), then the flat-field state's (GlobalUniformity). The
+// entry points take them through the holds below, left in reverse order on every path.
 class IcsProcessingLock {
  public:
   explicit IcsProcessingLock(IcsMultiThread& i_locks)

@@ -48,13 +48,17 @@ TEST_F(Presence, FramesGoThroughTheDetection) {
   Picture l_frame(64, 48, 230);
   // The live buffer is far larger than the frame; its capacity is the header's size.
   Picture l_output(64, 48, 0, 64 * 48 * 2);
-  BDS_PresenceDetectionResult l_result{};
-  l_result.m_nbFingers = 99;
+  // Halcore's record, then a word where DTPR's record keeps its finger count.
+  struct {
+    BDS_PresenceDetectionResult m_record;
+    int m_after;
+  } l_result{};
+  l_result.m_after = 99;
   int l_code = BDS_ICS_ProcessImageForPresenceDetection(&m_session.m_record, &l_frame.m_image, 4,
-                                                       &l_output.m_image, &l_result);
+                                                       &l_output.m_image, &l_result.m_record);
   ASSERT_EQ(l_code, 0);
   EXPECT_LE(l_output.m_image.m_width * l_output.m_image.m_height, 64u * 48u);
-  EXPECT_EQ(l_result.m_nbFingers, 99);  // Orisca's own field is not written
+  EXPECT_EQ(l_result.m_after, 99);  // nothing is written past Halcore's record
   int l_count = -1;
   EXPECT_EQ(BDS_ICS_GetNbFingerDetected(&m_session.m_record, &l_count), 0);
   EXPECT_EQ(l_count, 0);  // an empty glass

@@ -24,10 +24,12 @@ int removeSpikes(unsigned char* io_img, int i_width, int i_height, int i_thresho
   const size_t l_w = static_cast<size_t>(i_width);
   for (int l_y = 1; l_y < i_height - 1; ++l_y) {
     unsigned char* l_row = io_img + static_cast<size_t>(l_y) * l_w;
+    const unsigned char* l_above = l_row - l_w;
+    const unsigned char* l_below = l_row + l_w;
     for (int l_x = 1; l_x < i_width - 1; ++l_x) {
       const int l_v = l_row[l_x];
       const int l_left = l_row[l_x - 1], l_right = l_row[l_x + 1];
-      const int l_up = l_row[l_x - l_w], l_down = l_row[l_x + l_w];
+      const int l_up = l_above[l_x], l_down = l_below[l_x];
       if (l_v - l_left > i_threshold && l_v - l_right > i_threshold && l_v - l_up > i_threshold &&
           l_v - l_down > i_threshold)
         l_row[l_x] = static_cast<unsigned char>((l_left + l_right + l_up + l_down) >> 2);
