@@ -8,6 +8,7 @@
 #include "BDS_Interface.h"
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
+#include "BDS_SdkTiming.h"
 
 std::atomic<int> g_i_reservedServices{0};
 
@@ -41,8 +42,7 @@ void* BDS_LoadPlugin(const char* i_fileName) {
       }
     }
   }
-  const char* l_besideOnly = getenv("DRAVIK_TEST_PLUGINS_BESIDE_ONLY");
-  if (l_besideOnly && *l_besideOnly) return nullptr;
+  if (BDS_Sdk_Times().m_pluginsBesideOnly) return nullptr;
   return dlopen(i_fileName, RTLD_NOW | RTLD_LOCAL);
 }
 

@@ -5,6 +5,7 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 const int g_i_unplugged = 2;
@@ -70,7 +71,7 @@ void BDS_RestoreLiveSettings(int i_handle, BDS_CalibrationContext* io_context,
 // Waits for the callback's outcome; false on time-out, unplug, or a close of the device (the
 // broken-device path closes it when the scanner goes away, whatever the plugged status says).
 bool BDS_WaitForOutcome(int i_handle, BDS_CalibrationContext* i_context) {
-  const uint64_t l_limit = BDS_TestDelay("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", 15000);
+  const uint64_t l_limit = BDS_Sdk_Times().m_calibrationTimeoutMs;
   const uint64_t l_start = GetTickCount64();
   while (GetTickCount64() - l_start < l_limit) {
     if (WaitForSingleObject(i_context->m_callbackEvent, g_u_waitSliceMs) == WAIT_OBJECT_0)

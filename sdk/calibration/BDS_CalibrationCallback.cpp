@@ -9,6 +9,7 @@
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
 #include "BDS_SDKCalibration.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 const int g_i_framesAveraged = 3;
@@ -142,8 +143,7 @@ void BDS_ReportOutcome(BDS_CalibrationContext& io_context) {
   createWindowsEvent(&l_interface, 0, 0, "CalibrationInterfaceEvent");
   io_context.m_interfaceEvent = l_interface;
   SetEvent(io_context.m_callbackEvent);
-  WaitForSingleObject(l_interface,
-                      BDS_TestDelay("DRAVIK_TEST_CALIBRATION_HANDSHAKE_MS", 5000));
+  WaitForSingleObject(l_interface, BDS_Sdk_Times().m_calibrationHandshakeMs);
   io_context.m_interfaceEvent = nullptr;
   closeWindowsHandle(&l_interface);
 }

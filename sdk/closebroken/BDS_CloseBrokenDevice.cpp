@@ -3,6 +3,7 @@
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 const size_t g_z_closeStack = 40960;
@@ -29,7 +30,7 @@ void* BDS_CloseBrokenDeviceThread(void* i_session) {
   int l_state = l_session->m_state;
   if (l_state == BD_OPEN) {
     BDS_StopWaitingGetters();
-    Sleep(BDS_TestDelay("DRAVIK_TEST_BROKEN_MARGIN_MS", 100));
+    Sleep(BDS_Sdk_Times().m_brokenMarginMs);
     BDS_CloseUnpluggedDevice(l_handle);
   } else if (l_state == BD_OPEN_ADMIN) {
     BDS_CloseAdministrationDevice(l_handle);

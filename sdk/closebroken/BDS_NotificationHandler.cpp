@@ -6,13 +6,14 @@
 #include "BDS_Devices.h"
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 // Cablet runs each event on a thread of its own; one body runs at a time, so that two events
 // never close device 0 or call the application's callbacks together.
 pthread_mutex_t g_m_handlerLock = PTHREAD_MUTEX_INITIALIZER;
 
-uint32_t BDS_PollStepMs() { return BDS_TestDelay("DRAVIK_TEST_PLUG_POLL_MS", 200); }
+uint32_t BDS_PollStepMs() { return BDS_Sdk_Times().m_plugPollMs; }
 
 // Device 0 in stand-by (the stream stopped, no capture under way) is closed here; any other
 // open device is left for its application to close. An open whose calibration is running

@@ -1,6 +1,7 @@
 #include "BDS_Devices.h"
 #include "BDS_Log.h"
 #include "BDS_ILVExchange.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 // The acquisition commands preset their status, so an answer that never came fails.
@@ -35,7 +36,7 @@ int BDS_ILV_SelectMode(int i_device, int i_mode) {
   if (l_status == ILV_STATUS_ACQUISITION_RUNNING) {
     BDS_LOG(1, "Error: acquisition already started, stoping it then sending back the ILV.\n");
     BDS_ILV_StopAcquisition(i_device);
-    Sleep(BDS_TestDelay("DRAVIK_TEST_SELECT_MODE_PAUSE_MS", 500));
+    Sleep(BDS_Sdk_Times().m_selectModePauseMs);
     BDS_ILV_Exchange(i_device, l_frame, l_answer, ILV_STATUS_NO_ANSWER);
     l_status = l_answer[ILV_STATUS_OFFSET];
     BDS_ILV_StartAcquisition(i_device);

@@ -1,5 +1,3 @@
-#include <stdlib.h>
-
 #include "BDS_Devices.h"
 
 namespace {
@@ -20,13 +18,4 @@ int BDS_CreateThread(BDS_ThreadRoutine i_routine, size_t i_stackSize, void* i_ar
   if (l_result != 0) return -1;
   if (o_thread) *o_thread = l_thread;
   return 0;
-}
-
-uint32_t BDS_TestDelay(const char* i_name, uint32_t i_defaultMs) {
-  const char* l_value = getenv(i_name);
-  if (!l_value || !*l_value) return i_defaultMs;
-  char* l_end = nullptr;
-  unsigned long l_ms = strtoul(l_value, &l_end, 10);
-  if (*l_end != '\0' || l_ms > i_defaultMs) return i_defaultMs;
-  return static_cast<uint32_t>(l_ms);
 }

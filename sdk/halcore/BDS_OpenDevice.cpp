@@ -13,6 +13,7 @@
 #include "BDS_RawData.h"
 #include "BDS_SDKAcquisition.h"
 #include "BDS_SDKCommands.h"
+#include "BDS_SdkTiming.h"
 
 namespace {
 const unsigned short g_u_autotestAllowedBits = 0x0008;
@@ -119,7 +120,7 @@ int BDS_StartExtraction(int i_handle) {
                        &l_record.m_extractionThread) != 0)
     return IE_MEMORY_ERROR_00;
   l_record.m_steps |= BDS_STEP_EXTRACTION;
-  Sleep(BDS_TestDelay("DRAVIK_TEST_EXTRACTION_START_MS", 2000));
+  Sleep(BDS_Sdk_Times().m_extractionStartMs);
   SetEvent(g_s_deviceSessions[i_handle].m_startExtractionEvent);
   return RC_OK;
 }
@@ -133,7 +134,7 @@ int BDS_BringUpDevice(int i_handle, void* i_userContext, uint8_t* o_sensor) {
   l_session.m_handle = i_handle;
   if (BDS_OpenBiometricDeviceSession(i_handle, i_handle, &l_session) != 0) return RC_UNKNOWN_DEVICE;
   l_steps |= BDS_STEP_TRANSPORT;
-  Sleep(BDS_TestDelay("DRAVIK_TEST_OPEN_SETTLE_MS", 200));
+  Sleep(BDS_Sdk_Times().m_openSettleMs);
   BDS_imageResetCounters();
   // Frame buffers released while the device is open are kept for the next frames.
   BDS_imagePoolHold(i_handle, true);

@@ -6,13 +6,13 @@
 #include "BDS_Log.h"
 #include "BDS_OpenClose.h"
 #include "BDS_ReturnCodes.h"
+#include "BDS_SdkTiming.h"
 
 HANDLE g_h_openMutex = 0;
 
 namespace {
 // This process holds the marker: a further open is refused before it touches anything.
 std::atomic<bool> g_b_openMarkerHeld{false};
-const uint32_t g_u_openMutexWaitMs = 10000;
 }  // namespace
 
 int ObtainOpenMutex(void) {
@@ -26,8 +26,7 @@ int ObtainOpenMutex(void) {
     g_b_openMarkerHeld = false;
     return RC_DEVICE_ALREADY_OPEN;
   }
-  uint32_t l_wait = WaitForSingleObject(
-      g_h_openMutex, BDS_TestDelay("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", g_u_openMutexWaitMs));
+  uint32_t l_wait = WaitForSingleObject(g_h_openMutex, BDS_Sdk_Times().m_openMutexWaitMs);
   if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) {
     BDS_LOG(1, "Exiting ObtainOpenMutex: openMutex already owned (device already open in another process).\n");
     CloseHandle(g_h_openMutex);

@@ -4,6 +4,7 @@
 #include "BDS_ImageFile.h"
 #include "BDS_Log.h"
 #include "BDS_SDKManufacturing.h"
+#include "BDS_SdkTiming.h"
 
 BDS_API int BDS_ComputeDeviceCalibrationParameters(const BDS_Image* i_raw, int i_outputWidth,
                                                    int i_outputHeight,
@@ -29,8 +30,7 @@ int BDS_CalibrateFromTarget(int i_handle, int i_outputWidth, int i_outputHeight,
   int l_result = BDS_CheckManufacturingDevice(i_handle, g_z_function);
   if (l_result != RC_OK) return l_result;
   BDS_MarkRawFrames(i_handle);
-  l_result = BDS_GetDirectImage(
-      i_handle, BDS_TestDelay("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", 5000), o_image);
+  l_result = BDS_GetDirectImage(i_handle, BDS_Sdk_Times().m_manufacturingCaptureMs, o_image);
   if (l_result != RC_OK) {
     BDS_LOG(1, "Exiting %s: BDS_GetDirectImage failed.\n", g_z_function);
     return l_result;

@@ -4,6 +4,7 @@
 #include "BDS_Halcore.h"
 #include "BDS_Log.h"
 #include "BDS_ReturnCodes.h"
+#include "BDS_SdkTiming.h"
 
 int BDS_AutotestCallback(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*,
                          void* i_userContext) {
@@ -53,7 +54,7 @@ int BDS_RunAutotest(int i_deviceIndex, const BDS_AutotestSettings* i_settings,
     BDS_CloseBiometricDevice(l_handle);
     return l_result;
   }
-  Sleep(BDS_TestDelay("DRAVIK_TEST_AUTOTEST_START_MS", 100));
+  Sleep(BDS_Sdk_Times().m_autotestStartMs);
   l_state.m_running = 1;
   Sleep(static_cast<uint32_t>(i_settings->m_testDurationMs));
   // The callback may still run until the close has ended the extraction thread; the

@@ -14,6 +14,7 @@
 #include "BDS_SDKCalibration.h"
 #include "BDS_SDKImage.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
 
@@ -70,24 +71,21 @@ bool referenceExists() {
   return stat(referencePath().c_str(), &l_file) == 0 && l_file.st_size == 60 + 2000 * 3000;
 }
 
-class EmulatedCalibration : public testing::Test {
+class EmulatedCalibration : public dravik_test::EmulatedScannerTest {
  protected:
+  EmulatedCalibration() : EmulatedScannerTest({SI_SLAP, g_d_framesPerSecond, nullptr, "10"}) {}
   void SetUp() override {
-    halcore_test::useEmulatedScanner();
-    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
     unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
-    halcore_test::useShortWaits();
     unlink(referencePath().c_str());
-    dravik_emulator::resetBus();
-    plug(g_d_framesPerSecond);
+    EmulatedScannerTest::SetUp();
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(0);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   void plug(double i_framesPerSecond) {
     dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
+    l_config.m_sensorId = m_setup.m_sensorId;
     l_config.m_framesPerSecond = i_framesPerSecond;
     m_scanner = dravik_emulator::plugScanner(l_config);
   }
@@ -101,7 +99,6 @@ class EmulatedCalibration : public testing::Test {
     const uint32_t l_sent = m_scanner->framesSent();
     dravik_test::eventually([&] { return m_scanner->framesSent() >= l_sent + 8; }, 15000);
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_context = 0;
 };
 
@@ -204,7 +201,7 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   const int l_sampling = g_s_processData[0].m_liveSamplingMode;
-  setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300", 1);
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "300");
   const uint32_t l_sent = m_scanner->framesSent();
   m_scanner->setFrameRate(0.2);
   // The change lets one frame out at once; the frames before it have reached the live
@@ -213,7 +210,7 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
     return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
   }, 15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
-  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
   EXPECT_EQ(g_s_processData[0].m_liveSamplingMode, l_sampling);
   EXPECT_EQ(g_s_processData[0].m_userContext, &m_context);
@@ -235,13 +232,13 @@ TEST_F(EmulatedCalibration, CallbackStillRunningAfterTheTimeOutEndsHarmlessly) {
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, countRaw), RC_OK);
   for (const char* l_limit : {"40", "90", "140", "190", "240"}) {
     SCOPED_TRACE(l_limit);
-    setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit, 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", l_limit);
     const int l_result = BDS_CalibrateDeviceForExploitation(l_handle);
     EXPECT_TRUE(l_result == RC_END_ON_TIMEOUT || l_result == RC_OK) << l_result;
     EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);
     EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
   }
-  unsetenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS");
+  halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   settle();
   EXPECT_EQ(g_s_processData[0].m_calibrationState, 2);
   EXPECT_EQ(g_s_deviceSessions[0].m_liveCallback.load(), countRaw);

@@ -16,7 +16,7 @@ class BrokenDevice : public testing::Test {
  protected:
   void SetUp() override {
     halcore_test::useShortWaits();
-    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "0", 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_BROKEN_MARGIN_MS", "0");
     fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
     recorder().reset();
   }

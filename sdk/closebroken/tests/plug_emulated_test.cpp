@@ -8,6 +8,7 @@
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_SDKCloseBroken.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "fake_calibration.h"
 #include "halcore_test_support.h"
 #include "plug_test_support.h"
@@ -22,18 +23,12 @@ std::atomic<bool> g_b_calibrationMayEnd{true};
 
 const int g_i_unplugged = 2;
 
-class EmulatedPlug : public testing::Test {
+class EmulatedPlug : public dravik_test::EmulatedScannerTest {
  protected:
+  // The tool sensor opens without calibration.
+  EmulatedPlug() : EmulatedScannerTest({SI_SLAP_TOOL, 60, "10", "10"}) {}
   void SetUp() override {
-    halcore_test::useEmulatedScanner();
-    setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
-    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP_TOOL;  // opens without calibration
-    l_config.m_framesPerSecond = 60;
-    m_scanner = dravik_emulator::plugScanner(l_config);
+    EmulatedScannerTest::SetUp();
     recorder().reset();
     fake_calibration::reset();
     g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;
@@ -46,12 +41,11 @@ class EmulatedPlug : public testing::Test {
     BDS_CloseBiometricDevice(0);
     g_s_deviceSessions[0].m_arrivalCallback = nullptr;
     g_s_deviceSessions[0].m_removalCallback = nullptr;
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   static bool waitCalls(size_t i_count) {
     return dravik_test::eventually([&] { return recorder().calls().size() >= i_count; }, 5000);
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_context = 0;
 };
 

@@ -19,7 +19,7 @@ class PlugEvents : public testing::Test {
  protected:
   void SetUp() override {
     halcore_test::useShortWaits();
-    setenv("DRAVIK_TEST_PLUG_POLL_MS", "2", 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_PLUG_POLL_MS", "2");
     fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
     recorder().reset();
     g_s_deviceSessions[0].m_arrivalCallback = plug_test::onArrival;

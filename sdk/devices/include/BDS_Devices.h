@@ -43,6 +43,3 @@ typedef void* (*BDS_ThreadRoutine)(void* i_argument);
 // Starts i_routine on a new thread; o_thread null detaches it. 0, or -1 when it cannot start.
 int BDS_CreateThread(BDS_ThreadRoutine i_routine, size_t i_stackSize, void* i_argument,
                      pthread_t* o_thread);
-
-// A wait of the device side, shortened by tests through the environment variable i_name.
-uint32_t BDS_TestDelay(const char* i_name, uint32_t i_defaultMs);

@@ -10,6 +10,7 @@
 #include "BDS_ImageFile.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
 
@@ -91,16 +92,11 @@ void expectFingersAt(const BDS_Image& i_image, const std::vector<dravik_emulator
   }
 }
 
-class EmulatedCapture : public testing::Test {
+class EmulatedCapture : public dravik_test::EmulatedScannerTest {
  protected:
+  EmulatedCapture() : EmulatedScannerTest({SI_SLAP, g_d_framesPerSecond}) {}
   void SetUp() override {
-    halcore_test::useEmulatedScanner();
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = g_d_framesPerSecond;
-    m_scanner = dravik_emulator::plugScanner(l_config);
+    EmulatedScannerTest::SetUp();
     {
       std::lock_guard<std::mutex> l_lock(g_s_liveMutex);
       g_s_liveFrames.clear();
@@ -112,10 +108,9 @@ class EmulatedCapture : public testing::Test {
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(m_handle);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
     EXPECT_TRUE(halcore_test::imageBuffersBalanced());
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_handle = -1;
   uint32_t m_outputWidth = 0;
   uint32_t m_outputHeight = 0;

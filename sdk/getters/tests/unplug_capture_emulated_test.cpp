@@ -10,6 +10,7 @@
 #include "BDS_ManufacturingContainer.h"
 #include "BDS_SDKCloseBroken.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "plug_test_support.h"
 
@@ -35,18 +36,12 @@ std::vector<dravik_emulator::SceneStep> movingHand() {
   return l_steps;
 }
 
-class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
+class UnplugDuringCapture : public dravik_test::EmulatedScannerTest,
+                            public testing::WithParamInterface<UnplugCase> {
  protected:
+  UnplugDuringCapture() : EmulatedScannerTest({SI_SLAP, 8, "10", "10"}) {}
   void SetUp() override {
-    halcore_test::useEmulatedScanner();
-    setenv("DRAVIK_TEST_PLUG_POLL_MS", "10", 1);
-    setenv("DRAVIK_TEST_BROKEN_MARGIN_MS", "10", 1);
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP;
-    l_config.m_framesPerSecond = 8;
-    m_scanner = dravik_emulator::plugScanner(l_config);
+    EmulatedScannerTest::SetUp();
     recorder().reset();
     // What the library's load hook does.
     ASSERT_EQ(StartDeviceNotification(BDS_DeviceNotificationHandler), 0);
@@ -59,14 +54,13 @@ class UnplugDuringCapture : public testing::TestWithParam<UnplugCase> {
     StopDeviceNotification();
     BDS_CloseBiometricDevice(0);
     BDS_DefineDeviceNotificationProcess(0, nullptr, nullptr);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   static bool removalCame() {
     for (const Call& l_call : recorder().calls())
       if (l_call.m_kind == 'r') return true;
     return false;
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_handle = -1;
   int m_context = 0;
 };

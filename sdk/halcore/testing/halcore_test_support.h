@@ -6,16 +6,19 @@
 #include <stdlib.h>
 #include <vector>
 
+#include "BDS_SdkTiming.h"
 #include "fake_cablet.h"
 
 namespace halcore_test {
 
-// Cablet on the emulated scanner, its waits a tenth of their length: tests do not sit through
-// whole time-outs, and an answer or an aborted transfer still has 100 ms to come back on a
-// loaded machine (with a hundredth, a late completion made the device broken).
-inline void useEmulatedScanner() {
-  setenv("DRAVIK_USB", "emulated", 1);
-  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
+// Sets the SDK's wait variable i_name to i_ms (removes it when null) and has the SDK read its
+// times again.
+inline void setSdkWait(const char* i_name, const char* i_ms) {
+  if (i_ms)
+    setenv(i_name, i_ms, 1);
+  else
+    unsetenv(i_name);
+  BDS_Sdk_ReloadTimes();
 }
 
 // Waits of the open and of SelectMode's retry shortened for tests.
@@ -24,6 +27,7 @@ inline void useShortWaits() {
   setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
   setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
   setenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", "200", 1);
+  BDS_Sdk_ReloadTimes();
 }
 
 struct Area {

@@ -4,6 +4,7 @@
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "test_env.h"
 #include "test_wait.h"
@@ -16,18 +17,10 @@ int countLive(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*, voi
   return 0;
 }
 
-class EmulatedScanner : public testing::Test {
+class EmulatedScanner : public dravik_test::EmulatedScannerTest {
  protected:
-  void SetUp() override {
-    halcore_test::useEmulatedScanner();
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = SI_SLAP_TOOL;  // opens without calibration
-    l_config.m_framesPerSecond = 120;
-    m_scanner = dravik_emulator::plugScanner(l_config);
-  }
-  void TearDown() override { dravik_emulator::resetBus(); }
+  // The tool sensor opens without calibration.
+  EmulatedScanner() : EmulatedScannerTest({SI_SLAP_TOOL, 120}) {}
 
   // One cycle as the service drives it: stand-by open, stream, stop, close.
   void cycle() {
@@ -43,7 +36,6 @@ class EmulatedScanner : public testing::Test {
     EXPECT_EQ(g_s_deviceSessions[0].m_state, BD_CLOSED);
     EXPECT_TRUE(halcore_test::imageBuffersBalanced());
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
 };
 
 TEST_F(EmulatedScanner, HundredCyclesLeaveNothingBehind) {

@@ -25,10 +25,10 @@ const size_t g_z_header = MANUFACTURING_CONTAINER_SIZE + g_z_container0 + 3 + 2;
 // The test hooks that shorten the open's waits, and folders of this process.
 void setUpOnce() {
   static const bool s_done = [] {
-    halcore_test::useShortWaits();
     setenv("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", "1", 1);
     setenv("DRAVIK_TEST_CALIBRATION_HANDSHAKE_MS", "1", 1);
     setenv("DRAVIK_TEST_PLUGINS_BESIDE_ONLY", "1", 1);
+    halcore_test::useShortWaits();  // last: it has the SDK read the variables above too
     const char* l_tmp = getenv("TMPDIR");
     const std::string l_locks = std::string(l_tmp && *l_tmp ? l_tmp : "/tmp") + "/dravik-answers-fuzz-" +
                                 std::to_string(getpid());

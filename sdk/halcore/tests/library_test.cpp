@@ -106,7 +106,7 @@ TEST(HalcoreLibrary, StandByCycleOnTheEmulatedScanner) {
   std::ofstream(l_scenario) << "sensor = 0xC3\nfps = 60\n";
   setenv("DRAVIK_USB", "emulated", 1);
   setenv("DRAVIK_EMULATOR", l_scenario.c_str(), 1);
-  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);  // as halcore_test::useEmulatedScanner()
+  setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);  // as dravik_test::EmulatedScannerTest
   setenv("DRAVIK_TEST_EXTRACTION_START_MS", "0", 1);
   setenv("DRAVIK_TEST_OPEN_SETTLE_MS", "0", 1);
   void* l_library = dlopen(HALCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);

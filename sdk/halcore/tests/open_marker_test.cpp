@@ -29,7 +29,7 @@ TEST(OpenMarker, ChildOpen) {
   setenv("DRAVIK_LOCK_DIR", l_parentLocks, 1);
   fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
   halcore_test::useShortWaits();
-  setenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", getenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS"), 1);
+  halcore_test::setSdkWait("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", getenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS"));
   int l_handle = -1;
   int l_result = BDS_OpenBiometricDevice(0, &l_handle, nullptr);
   if (l_result == RC_OK) BDS_CloseBiometricDevice(0);

@@ -7,6 +7,7 @@
 #include "BDS_Halcore.h"
 #include "BDS_ManufacturingContainer.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 
 namespace {
@@ -26,25 +27,19 @@ Frames concat(std::initializer_list<Frames> i_parts) {
   return l_all;
 }
 
-class UnansweredLeds : public testing::Test {
+class UnansweredLeds : public dravik_test::EmulatedScannerTest {
  protected:
+  // Sensor 0, not manufactured: opens without calibration, raw direct images. With Cablet's
+  // waits at a tenth, an unanswered exchange costs 150 ms.
+  UnansweredLeds() : EmulatedScannerTest({0, 60}) {}
   void SetUp() override {
-    setenv("DRAVIK_USB", "emulated", 1);
-    // Waits a tenth of the real ones: an unanswered exchange costs 150 ms, and a stream
-    // transfer's abort may take 100 ms on a loaded machine before the device counts as broken.
-    setenv("DRAVIK_CABLET_TIME_SCALE", "0.1", 1);
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    l_config.m_sensorId = 0;  // not manufactured: opens without calibration, raw direct images
-    l_config.m_framesPerSecond = 60;
-    m_scanner = dravik_emulator::plugScanner(l_config);
+    EmulatedScannerTest::SetUp();
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, nullptr), RC_OK);
     m_scanner->clearRecords();
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(m_handle);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   // The command frames received since the open, as "20 03 0b 00 00".
   Frames commands() const {
@@ -72,7 +67,6 @@ class UnansweredLeds : public testing::Test {
     // The close ends the extraction thread, whose LEDs-off may still be on its way.
     closeExpecting(i_frames);
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
   int m_handle = -1;
 };
 

@@ -15,6 +15,7 @@
 #include "BDS_ManufacturingContainer.h"
 #include "CalibrationParameters.h"
 #include "DravikEmulator.h"
+#include "emulated_scanner_fixture.h"
 #include "halcore_test_support.h"
 #include "target_render.h"
 #include "test_env.h"
@@ -22,31 +23,25 @@
 namespace {
 using Bytes = std::vector<unsigned char>;
 
-class EmulatedManufacturing : public testing::Test {
+class EmulatedManufacturing : public dravik_test::EmulatedScannerTest {
  protected:
+  // A bench scanner carries the tool sensor: it opens without the exploitation calibration,
+  // which a block without its black image could not pass.
+  EmulatedManufacturing() : EmulatedScannerTest({SI_SLAP_TOOL, 30}) {}
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
-    halcore_test::useEmulatedScanner();
-    halcore_test::useShortWaits();
-    dravik_emulator::resetBus();
-    dravik_emulator::ScannerConfig l_config;
-    // A bench scanner carries the tool sensor: it opens without the exploitation calibration,
-    // which a block without its black image could not pass.
-    l_config.m_sensorId = SI_SLAP_TOOL;
-    l_config.m_framesPerSecond = 30;
-    m_scanner = dravik_emulator::plugScanner(l_config);
+    EmulatedScannerTest::SetUp();
     open();
   }
   void TearDown() override {
     BDS_CloseBiometricDevice(0);
-    dravik_emulator::resetBus();
+    EmulatedScannerTest::TearDown();
   }
   void open() {
     int l_handle = -1;
     ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
     ASSERT_EQ(g_i_reservedServices, 1) << "libforgeon.so beside the test program";
   }
-  std::shared_ptr<dravik_emulator::Scanner> m_scanner;
 };
 
 TEST_F(EmulatedManufacturing, CalibrationStepCapturesTheRawFrameAndKeepsIt) {

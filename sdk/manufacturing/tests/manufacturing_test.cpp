@@ -55,7 +55,7 @@ class Manufacturing : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(chdir(dravik_test::processDir().c_str()), 0);
     halcore_test::useShortWaits();
-    setenv("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", "3000", 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", "3000");
     fake_cablet::reset(halcore_test::smallScanner(SI_SLAP));
     halcore_test::streamSynced() = false;
     ASSERT_NE(forgeon(), nullptr) << "the fake Forgeon beside the test program";
@@ -216,7 +216,7 @@ TEST_F(Manufacturing, CalibrationStopsAtTheFirstFailingForgeonStep) {
 }
 
 TEST_F(Manufacturing, CalibrationWithoutAFrameEndsOnTimeoutWithTheMarkerSet) {
-  setenv("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", "100", 1);
+  halcore_test::setSdkWait("DRAVIK_TEST_MANUFACTURING_CAPTURE_MS", "100");
   Calibration l_c = calibrate(0);
   EXPECT_EQ(l_c.m_result, RC_END_ON_TIMEOUT);
   EXPECT_EQ(g_s_processData[0].m_manufacturingMarker, BDS_NOT_MANUFACTURED);

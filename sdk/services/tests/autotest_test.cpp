@@ -56,7 +56,7 @@ class Autotest : public testing::Test {
  protected:
   void SetUp() override {
     halcore_test::useShortWaits();
-    setenv("DRAVIK_TEST_AUTOTEST_START_MS", "0", 1);
+    halcore_test::setSdkWait("DRAVIK_TEST_AUTOTEST_START_MS", "0");
     fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
     halcore_test::streamSynced() = false;
   }
