@@ -7,7 +7,7 @@
 
 namespace {
 
-const uint32_t k_u_passPauseMs = 10;
+const uint32_t g_u_passPauseMs = 10;
 
 XmlRequestHandler xmlHandlerOf(const RequestHandlers& i_handlers, int i_type) {
   switch (i_type) {
@@ -61,7 +61,7 @@ void* RequestsQueue::queueProcess_win(void* io_queue) {
       l_queue->handle(l_request);
       delete l_request;
     }
-    Sleep(k_u_passPauseMs);
+    Sleep(g_u_passPauseMs);
   }
   l_queue->m_state = QUEUE_STATE_STOPPED;
   return nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const int k_i_probes = 3;
+const int g_i_probes = 3;
 
 void setInt(int i_socket, int i_level, int i_name, int i_value) {
   setsockopt(i_socket, i_level, i_name, &i_value, sizeof i_value);
@@ -22,8 +22,8 @@ void watchPeer(int i_socket) {
   setInt(i_socket, SOL_SOCKET, SO_KEEPALIVE, 1);
   setInt(i_socket, IPPROTO_TCP, TCP_KEEPIDLE, l_idle);
   setInt(i_socket, IPPROTO_TCP, TCP_KEEPINTVL, l_interval);
-  setInt(i_socket, IPPROTO_TCP, TCP_KEEPCNT, k_i_probes);
+  setInt(i_socket, IPPROTO_TCP, TCP_KEEPCNT, g_i_probes);
   // Data the peer does not acknowledge, or cannot take, ends the connection as late as the
   // unanswered probes would.
-  setInt(i_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, (l_idle + k_i_probes * l_interval) * 1000);
+  setInt(i_socket, IPPROTO_TCP, TCP_USER_TIMEOUT, (l_idle + g_i_probes * l_interval) * 1000);
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 namespace {
-const int k_i_chunkSize = 1024;
+const int g_i_chunkSize = 1024;
 }
 
 void Socket::waitReceivedMsg() {
@@ -17,7 +17,7 @@ void Socket::waitReceivedMsg() {
   SOCKET_LOG("Socket port = %d : Start waiting messages. \n", m_port);
 
   // One byte more than a read may give, for the terminating zero.
-  char l_buffer[k_i_chunkSize + 1];
+  char l_buffer[g_i_chunkSize + 1];
   std::vector<pollfd> l_polls;
   int l_pollResult = 0;
   ssize_t l_received = 1;
@@ -34,7 +34,7 @@ void Socket::waitReceivedMsg() {
     // Data waiting is read at once: a peer's input is taken in as fast as it comes.
     if (m_state == SOCKET_STATE_RECEIVING && l_polls[0].revents != 0) {
       do {
-        l_received = recv(m_socket, l_buffer, k_i_chunkSize, 0);
+        l_received = recv(m_socket, l_buffer, g_i_chunkSize, 0);
       } while (l_received < 0 && errno == EINTR);
       if (l_received < 1) {
         l_peerGone = true;

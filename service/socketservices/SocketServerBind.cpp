@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 
 namespace {
-const int k_i_bindAttempts = 24;
+const int g_i_bindAttempts = 24;
 }
 
 int SocketServer::open(int i_socket) {
@@ -18,7 +18,7 @@ int SocketServer::open(int i_socket) {
                m_port);
     return -1;
   }
-  for (int l_attempt = 0; l_attempt < k_i_bindAttempts; ++l_attempt) {
+  for (int l_attempt = 0; l_attempt < g_i_bindAttempts; ++l_attempt) {
     if (bind(i_socket, reinterpret_cast<const sockaddr*>(&l_address), sizeof l_address) == 0) {
       sockaddr_in l_bound{};
       socklen_t l_length = sizeof l_bound;

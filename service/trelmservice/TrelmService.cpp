@@ -10,13 +10,13 @@
 namespace {
 
 enum { RUN_STATE_RUNNING = 0, RUN_STATE_STOP_ASKED = 1, RUN_STATE_STOPPED = 2 };
-constexpr int RECONNECT_DEFAULT_MS = 3000;
-constexpr int HEARTBEAT_DEFAULT_MS = 3000;
+constexpr int g_i_reconnectDefaultMs = 3000;
+constexpr int g_i_heartbeatDefaultMs = 3000;
 
 int readReconnectWait() {
   const char* l_text = getenv("DRAVIK_TRELM_RECONNECT_MS");
   int l_value = l_text != nullptr ? atoi(l_text) : 0;
-  return (l_value >= 1 && l_value <= 60000) ? l_value : RECONNECT_DEFAULT_MS;
+  return (l_value >= 1 && l_value <= 60000) ? l_value : g_i_reconnectDefaultMs;
 }
 
 std::atomic<int> g_i_runState{RUN_STATE_STOPPED};
@@ -25,7 +25,7 @@ std::atomic<bool> g_b_stopRequested{false};
 static_assert(ATOMIC_BOOL_LOCK_FREE == 2, "the stop request is set from a signal handler");
 
 // The slice of the reconnection pause after which the loop looks at its state again.
-constexpr int WAIT_SLICE_MS = 100;
+constexpr int g_i_waitSliceMs = 100;
 std::atomic<int> g_i_reconnectWaitMs{readReconnectWait()};
 
 }  // namespace
@@ -53,8 +53,8 @@ bool TrelmService::running() const {
 }
 
 void TrelmService::waitWhileRunning(int i_milliseconds) const {
-  for (int l_left = i_milliseconds; l_left > 0 && running(); l_left -= WAIT_SLICE_MS) {
-    Sleep(static_cast<uint32_t>(l_left < WAIT_SLICE_MS ? l_left : WAIT_SLICE_MS));
+  for (int l_left = i_milliseconds; l_left > 0 && running(); l_left -= g_i_waitSliceMs) {
+    Sleep(static_cast<uint32_t>(l_left < g_i_waitSliceMs ? l_left : g_i_waitSliceMs));
   }
 }
 
@@ -103,7 +103,7 @@ void TrelmService::serviceProcess() {
     m_manager->checkDeviceConnected();
     int l_heartbeat = m_manager->getHeartbeat();
     if (l_heartbeat < 1) {
-      l_heartbeat = HEARTBEAT_DEFAULT_MS;
+      l_heartbeat = g_i_heartbeatDefaultMs;
     }
     while (running() && m_manager->isDeviceManagerRunning()) {
       for (int l_slice = 0; l_slice < 10 && running(); ++l_slice) {

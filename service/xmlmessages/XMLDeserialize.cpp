@@ -17,7 +17,7 @@ namespace {
 
 // No network access, no entity substitution and no external subset: a message from the peer
 // must not make the parser fetch or expand anything.
-const int PARSE_OPTIONS = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+const int g_i_parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ bool XMLMessages::deserialize(const char* i_text, int i_length, XMLObject** o_me
             i_length);
     return false;
   }
-  xmlDocPtr l_document = xmlReadMemory(i_text, i_length, nullptr, nullptr, PARSE_OPTIONS);
+  xmlDocPtr l_document = xmlReadMemory(i_text, i_length, nullptr, nullptr, g_i_parseOptions);
   // A document type declaration is no part of any message and could declare entities.
   if (!l_document || l_document->intSubset || l_document->extSubset) {
     xmlFreeDoc(l_document);

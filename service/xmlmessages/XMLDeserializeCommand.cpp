@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const COMMAND_PATH = "/DeviceCommandRequest";
+const char* const g_s_commandPath = "/DeviceCommandRequest";
 
 // An optional format identifier: absent leaves *io_value; present must be 1 to INT_MAX - 1.
 bool readFormatId(xmlNodePtr i_node, const char* i_name, int* io_value) {
@@ -79,7 +79,7 @@ XMLObject* XMLMessages::deserializeDeviceCommandRequest(XPathQuery& i_query, _xm
 
 bool XMLMessages::deserializeRequestId(XPathQuery& i_query, XMLObject* io_message) {
   std::string l_requestId;
-  if (!getAttribute(i_query.single(COMMAND_PATH), "requestId", &l_requestId)) return false;
+  if (!getAttribute(i_query.single(g_s_commandPath), "requestId", &l_requestId)) return false;
   io_message->setRequestId(l_requestId);
   return true;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 // Every writer's dump starts with this declaration and a line feed, which are cut off unread.
-const int DECLARATION_LENGTH = int(sizeof "<?xml version=\"1.0\" encoding=\"utf-8\"?>" - 1) + 1;
+const int g_i_declarationLength = int(sizeof "<?xml version=\"1.0\" encoding=\"utf-8\"?>" - 1) + 1;
 
 }  // namespace
 
@@ -58,11 +58,11 @@ bool XMLMessages::serialize(const XMLObject* i_message, char** o_text, int* o_le
       break;
   }
   char* l_text = nullptr;
-  if (l_written && l_size > DECLARATION_LENGTH) {
-    const size_t l_length = size_t(l_size - DECLARATION_LENGTH);
+  if (l_written && l_size > g_i_declarationLength) {
+    const size_t l_length = size_t(l_size - g_i_declarationLength);
     l_text = static_cast<char*>(std::malloc(l_length + 1));
     if (l_text) {
-      std::memcpy(l_text, l_buffer + DECLARATION_LENGTH, l_length);
+      std::memcpy(l_text, l_buffer + g_i_declarationLength, l_length);
       l_text[l_length] = '\0';
       *o_text = l_text;
       *o_length = int(l_length);

@@ -11,7 +11,7 @@ std::mutex g_m_optionLock;
 char g_s_usbMode[16] = "Default";
 bool g_b_optionFileRead = false;
 
-const char kIsoSerialPrefix[] = "293583634";
+const char g_s_isoSerialPrefix[] = "293583634";
 
 }  // namespace
 
@@ -48,8 +48,8 @@ void BDS_Cypress_SelectUSBMode(CypressDeviceSlot* io_slot) {
   } else {
     BDS_BiometricDeviceDescriptor l_strings;
     BDS_Cypress_GetDeviceStrings(io_slot->m_device, &l_strings);
-    io_slot->m_usbMode = strncmp(l_strings.m_serialNumber, kIsoSerialPrefix,
-                                 sizeof(kIsoSerialPrefix) - 1) == 0
+    io_slot->m_usbMode = strncmp(l_strings.m_serialNumber, g_s_isoSerialPrefix,
+                                 sizeof(g_s_isoSerialPrefix) - 1) == 0
                              ? CYPRESS_MODE_ISO
                              : CYPRESS_MODE_BULK;
   }

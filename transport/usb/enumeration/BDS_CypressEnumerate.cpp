@@ -14,7 +14,7 @@
 
 namespace {
 
-const uint32_t kMinimumFirmware = 0x020000;
+const uint32_t g_u_minimumFirmware = 0x020000;
 
 void closeSlot(CypressDeviceSlot& io_slot) {
   if (io_slot.m_device) BDS_Usb_Close(io_slot.m_device);
@@ -145,7 +145,7 @@ int BDS_Cypress_EnumerateDevices(int* o_count, BDS_BiometricDeviceDescriptor* o_
     if (l_current) {
       const uint32_t l_number = ((uint32_t)l_version[0] << 16) | ((uint32_t)l_version[1] << 8) | l_version[2];
       CABLET_LOG(2, "device %d firmware version %06X\n", l_i, l_number);
-      l_current = l_number >= kMinimumFirmware;
+      l_current = l_number >= g_u_minimumFirmware;
     }
     if (!l_current && !bringUp(l_slot, l_i, l_location)) {
       closeSlot(l_slot);

@@ -16,7 +16,7 @@ extern "C" const unsigned long g_cablet_firmware_size;
 
 namespace {
 
-const int kMaxLine = 1024;
+const int g_i_maxLine = 1024;
 
 int vendorOut(BDS_UsbDevice* i_device, uint16_t i_value, const unsigned char* i_data, uint16_t i_length) {
   unsigned char l_data[255];
@@ -61,7 +61,7 @@ FILE* BDS_Cypress_ExtractFirmware(const char* i_path) {
 
 int BDS_Cypress_LoadHexFile(BDS_UsbDevice* i_device, FILE* i_file, const char* i_path) {
   holdCpu(i_device, true);
-  char l_line[kMaxLine + 2];
+  char l_line[g_i_maxLine + 2];
   BDS_IntelHexRecord l_record;
   while (fgets(l_line, sizeof(l_line), i_file)) {
     if (l_line[0] != ':' || BDS_IntelHex_ParseRecord(l_line, &l_record) != 0) continue;

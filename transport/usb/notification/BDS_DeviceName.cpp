@@ -10,8 +10,8 @@
 
 namespace {
 
-const char kNoVendor[] = "Could not find the device vendor ID in device name.";
-const char kNoProduct[] = "Could not find the device product ID in device name.";
+const char g_s_noVendor[] = "Could not find the device vendor ID in device name.";
+const char g_s_noProduct[] = "Could not find the device product ID in device name.";
 
 // The 4 hexadecimal digits right after i_marker.
 bool readId(const std::string& i_text, const char* i_marker, uint16_t* o_id) {
@@ -54,15 +54,15 @@ int ParseUsbDeviceIds(const char* i_text, uint16_t* o_vendor, uint16_t* o_produc
   } else {
     const bool l_noVendor = !l_upperVendor && !l_mixedVendor;
     const bool l_noProduct = !l_upperProduct && !l_mixedProduct;
-    *o_message = (l_noVendor || (!l_noProduct && !l_upperVendor)) ? kNoVendor : kNoProduct;
+    *o_message = (l_noVendor || (!l_noProduct && !l_upperVendor)) ? g_s_noVendor : g_s_noProduct;
     return -1;
   }
   if (!readId(l_text, l_vendorMarker, o_vendor)) {
-    *o_message = kNoVendor;
+    *o_message = g_s_noVendor;
     return -1;
   }
   if (!readId(l_text, l_productMarker, o_product)) {
-    *o_message = kNoProduct;
+    *o_message = g_s_noProduct;
     return -1;
   }
   return 0;
@@ -86,7 +86,7 @@ bool IsScannerDeviceName(const char* i_name) {
     return false;
   }
   if (l_parts.size() < 2) {
-    printf("%s\n", kNoVendor);
+    printf("%s\n", g_s_noVendor);
     return false;
   }
   uint16_t l_vendor = 0;
