@@ -25,7 +25,8 @@ bool withFirstElement(xmlDoc* i_document, const char* i_path, F i_use) {
   if (!l_context) return false;
   l_context->error = ignoreXmlError;
   bool l_done = false;
-  xmlXPathObjectPtr l_result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(i_path), l_context);
+  xmlXPathObjectPtr l_result =
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(i_path), l_context);
   if (l_result && l_result->type == XPATH_NODESET && l_result->nodesetval &&
       l_result->nodesetval->nodeNr > 0) {
     xmlNodePtr l_node = l_result->nodesetval->nodeTab[0];
@@ -42,7 +43,8 @@ ConfigManager::ConfigManager(const char* i_fileName) : m_fileName(i_fileName), m
   if (!m_fileName) return;
   xmlInitParser();
   // No network access and no entity expansion: the file is outside input.
-  m_document = xmlReadFile(m_fileName, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  m_document =
+      xmlReadFile(m_fileName, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!m_document) printf("=== ERROR No configuration file : %s \n", m_fileName);
 }
 
@@ -50,7 +52,8 @@ ConfigManager::~ConfigManager() {
   if (m_document) xmlFreeDoc(m_document);
 }
 
-bool ConfigManager::getAttribute(const char* i_path, const char* i_name, std::string& o_value) const {
+bool ConfigManager::getAttribute(const char* i_path, const char* i_name,
+                                 std::string& o_value) const {
   if (!i_name) return false;
   return withFirstElement(m_document, i_path, [&](xmlNodePtr i_element) {
     xmlChar* l_value = xmlGetNoNsProp(i_element, reinterpret_cast<const xmlChar*>(i_name));
@@ -79,7 +82,8 @@ bool ConfigManager::save() const {
   // save never leaves the service a truncated configuration.
   struct stat l_old;
   const mode_t l_mode = stat(m_fileName, &l_old) == 0 ? (l_old.st_mode & 07777) : g_u_newFileMode;
-  const bool l_saved = l_size > 0 && BDS_OS_WriteFileWhole(m_fileName, l_text, size_t(l_size), l_mode) == 0;
+  const bool l_saved = l_size > 0 &&
+                       BDS_OS_WriteFileWhole(m_fileName, l_text, size_t(l_size), l_mode) == 0;
   xmlFree(l_text);
   return l_saved;
 }

@@ -36,7 +36,8 @@ std::string getLockFilePath() { return getTempDir() + g_s_toolLockFile; }
 
 void createLockFile() {
   const std::string l_pid = std::to_string(getpid());
-  const int l_written = BDS_OS_WriteFileWhole(getLockFilePath().c_str(), l_pid.data(), l_pid.size(), 0644);
+  const int l_written =
+      BDS_OS_WriteFileWhole(getLockFilePath().c_str(), l_pid.data(), l_pid.size(), 0644);
   if (l_written == -1)
     printf("=== ERROR error when creating the lock file. \n");
   else if (l_written != 0)
@@ -48,6 +49,7 @@ void createLockFile() {
 bool isAlreadyRunning() {
   // A link planted at the lock name is not followed; it is replaced when the lock is written.
   const int l_check = BDS_OS_CheckInstanceLock(getLockFilePath().c_str(), g_s_toolImageName);
-  if (l_check == BDS_OS_LOCK_NO_PROCESSES) printf("=== ERROR unable to run CreateToolhelp32Snapshot (of processes). \n");
+  if (l_check == BDS_OS_LOCK_NO_PROCESSES)
+    printf("=== ERROR unable to run CreateToolhelp32Snapshot (of processes). \n");
   return l_check == BDS_OS_LOCK_RUNNING;
 }

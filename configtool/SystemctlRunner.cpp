@@ -53,7 +53,8 @@ bool SystemctlProcess::start(const std::vector<std::string>& i_args) {
   // Only the output is captured; the child's stdout goes to the pipe, stdin reads nothing.
   posix_spawn_file_actions_adddup2(&l_actions, l_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&l_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const int l_spawn = posix_spawn(&m_pid, l_program.c_str(), &l_actions, nullptr, l_argv.data(), environ);
+  const int l_spawn =
+      posix_spawn(&m_pid, l_program.c_str(), &l_actions, nullptr, l_argv.data(), environ);
   posix_spawn_file_actions_destroy(&l_actions);
   close(l_pipe[1]);
   m_outputFd = l_pipe[0];
@@ -91,7 +92,8 @@ void SystemctlProcess::readOutput() {
       return;
     }
     const size_t l_room = g_u_maxSystemctlOutput - m_output.size();
-    m_output.append(l_buffer, static_cast<size_t>(l_read) < l_room ? static_cast<size_t>(l_read) : l_room);
+    m_output.append(l_buffer,
+                    static_cast<size_t>(l_read) < l_room ? static_cast<size_t>(l_read) : l_room);
   }
 }
 

@@ -91,8 +91,8 @@ void TrelmConfigWindow::run(int i_argc, char** i_argv) {
 }
 
 void TrelmConfigWindow::showMessage(const char* i_text) {
-  GtkWidget* l_dialog = gtk_dialog_new_with_buttons("", GTK_WINDOW(m_window), GTK_DIALOG_MODAL, GTK_STOCK_OK,
-                                                    GTK_RESPONSE_OK, nullptr);
+  GtkWidget* l_dialog = gtk_dialog_new_with_buttons("", GTK_WINDOW(m_window), GTK_DIALOG_MODAL,
+                                                    GTK_STOCK_OK, GTK_RESPONSE_OK, nullptr);
   gtk_widget_set_size_request(l_dialog, 250, 150);
   GtkWidget* l_content = gtk_dialog_get_content_area(GTK_DIALOG(l_dialog));
   gtk_box_pack_start(GTK_BOX(l_content), gtk_label_new(i_text), TRUE, FALSE, 0);
@@ -101,7 +101,9 @@ void TrelmConfigWindow::showMessage(const char* i_text) {
   gtk_widget_destroy(l_dialog);
 }
 
-void TrelmConfigWindow::setStatus(const char* i_text) { gtk_label_set_text(GTK_LABEL(m_statusLabel), i_text); }
+void TrelmConfigWindow::setStatus(const char* i_text) {
+  gtk_label_set_text(GTK_LABEL(m_statusLabel), i_text);
+}
 
 void TrelmConfigWindow::onApplyClicked(GtkWidget*, void* i_self) {
   using namespace config_keys;
@@ -111,8 +113,10 @@ void TrelmConfigWindow::onApplyClicked(GtkWidget*, void* i_self) {
     return;
   }
   int l_port = 0;
-  if (!isValidAddress(entryText(l_self->m_dmAddressEntry)) || !isValidAddress(entryText(l_self->m_trelmAddressEntry)) ||
-      !isValidPort(entryText(l_self->m_dmPortEntry), l_port) || !isValidPort(entryText(l_self->m_xmlPortEntry), l_port) ||
+  if (!isValidAddress(entryText(l_self->m_dmAddressEntry)) ||
+      !isValidAddress(entryText(l_self->m_trelmAddressEntry)) ||
+      !isValidPort(entryText(l_self->m_dmPortEntry), l_port) ||
+      !isValidPort(entryText(l_self->m_xmlPortEntry), l_port) ||
       !isValidPort(entryText(l_self->m_videoPortEntry), l_port) ||
       !isValidPort(entryText(l_self->m_samplePortEntry), l_port)) {
     l_self->showMessage(g_s_invalid);

@@ -39,7 +39,8 @@ GtkWidget* newRow(bool i_homogeneous, const char* i_label, int i_labelWidth, Gtk
   return l_row;
 }
 
-GtkWidget* newButton(const char* i_text, void (*i_handler)(GtkWidget*, void*), TrelmConfigWindow* i_self) {
+GtkWidget* newButton(const char* i_text, void (*i_handler)(GtkWidget*, void*),
+                     TrelmConfigWindow* i_self) {
   GtkWidget* l_button = gtk_button_new_with_label(i_text);
   g_signal_connect(l_button, "clicked", G_CALLBACK(i_handler), i_self);
   return l_button;
@@ -51,7 +52,8 @@ GtkWidget* TrelmConfigWindow::createEntry(const char* i_path, const char* i_name
   GtkWidget* l_entry = gtk_entry_new();
   gtk_entry_set_max_length(GTK_ENTRY(l_entry), i_maxLength);
   std::string l_value;
-  if (m_config->getAttribute(i_path, i_name, l_value)) gtk_entry_set_text(GTK_ENTRY(l_entry), l_value.c_str());
+  if (m_config->getAttribute(i_path, i_name, l_value))
+    gtk_entry_set_text(GTK_ENTRY(l_entry), l_value.c_str());
   return l_entry;
 }
 
@@ -73,7 +75,8 @@ GtkWidget* TrelmConfigWindow::createDMFrame() {
   GtkWidget* l_inner = nullptr;
   GtkWidget* l_box = newFramedBox(g_i_frameHeight, &l_inner);
   packFixed(l_inner, gtk_label_new("DM configuration"));
-  m_dmAddressEntry = createEntry(config_keys::g_s_dmPath, config_keys::g_s_address, g_i_addressLength);
+  m_dmAddressEntry =
+      createEntry(config_keys::g_s_dmPath, config_keys::g_s_address, g_i_addressLength);
   packFixed(l_inner, newRow(false, "IP:", g_i_dmLabelWidth, m_dmAddressEntry));
   m_dmPortEntry = createEntry(config_keys::g_s_dmPath, config_keys::g_s_dmPort, g_i_portLength);
   packFixed(l_inner, newRow(false, "Port:", g_i_dmLabelWidth, m_dmPortEntry));

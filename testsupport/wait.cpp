@@ -25,7 +25,8 @@ bool dravik_test::threadAsleep(pid_t i_thread) {
   // "<tid> (<name>) <state> ...": the name may hold spaces and parentheses, the state follows
   // the last ')'.
   std::ifstream l_file("/proc/self/task/" + std::to_string(i_thread) + "/stat");
-  const std::string l_stat((std::istreambuf_iterator<char>(l_file)), std::istreambuf_iterator<char>());
+  const std::string l_stat((std::istreambuf_iterator<char>(l_file)),
+                           std::istreambuf_iterator<char>());
   const size_t l_end = l_stat.rfind(')');
   return l_end != std::string::npos && l_end + 2 < l_stat.size() && l_stat[l_end + 2] == 'S';
 }

@@ -29,7 +29,8 @@ int countBlock(BDS_DeviceSession* i_session, const unsigned char* i_data, int i_
   (void)i_session;
   benchmark::DoNotOptimize(i_data[i_length - 1]);
   g_blocks.fetch_add(1, std::memory_order_relaxed);
-  const uint64_t l_bytes = g_bytes.fetch_add((uint64_t)i_length, std::memory_order_relaxed) + (uint64_t)i_length;
+  const uint64_t l_bytes =
+      g_bytes.fetch_add((uint64_t)i_length, std::memory_order_relaxed) + (uint64_t)i_length;
   const uint64_t l_wakeAt = g_wakeAt.load(std::memory_order_relaxed);
   if (l_wakeAt != 0 && l_bytes >= l_wakeAt) {
     std::lock_guard<std::mutex> l_lock(g_wakeMutex);
@@ -86,7 +87,12 @@ void BM_ReceptionStream(benchmark::State& io_state) {
   io_state.counters["bytes_per_s"] =
       benchmark::Counter(l_bytes, benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
-BENCHMARK(BM_ReceptionStream)->Arg(0)->Arg(1)->ArgNames({"iso"})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceptionStream)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"iso"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -76,7 +76,8 @@ void BM_OpenCvClose7x7(benchmark::State& io_state) {
   for (auto _ : io_state) {
     l_work = l_dark;
     const cv::Mat l_in(l_s.m_rawHeight, l_s.m_rawWidth, CV_8UC1, l_work.data());
-    cv::morphologyEx(l_in, l_out, cv::MORPH_CLOSE, l_kernel, cv::Point(3, 3), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(l_in, l_out, cv::MORPH_CLOSE, l_kernel, cv::Point(3, 3), 1,
+                     cv::BORDER_REPLICATE);
     benchmark::DoNotOptimize(l_out.data);
   }
 }
@@ -97,7 +98,8 @@ void BM_OpenCvConnectedComponents(benchmark::State& io_state) {
   for (size_t l_i = 0; l_i < l_dark.size(); ++l_i) l_dark[l_i] = Mask()[l_i] < 127 ? 255 : 0;
   const cv::Mat l_in(l_s.m_rawHeight, l_s.m_rawWidth, CV_8UC1, l_dark.data());
   cv::Mat l_labels;
-  for (auto _ : io_state) benchmark::DoNotOptimize(cv::connectedComponents(l_in, l_labels, 4, CV_16U));
+  for (auto _ : io_state)
+    benchmark::DoNotOptimize(cv::connectedComponents(l_in, l_labels, 4, CV_16U));
 }
 BENCHMARK(BM_OpenCvConnectedComponents)->Unit(benchmark::kMillisecond);
 
@@ -117,6 +119,7 @@ BENCHMARK(BM_RefineByCorrelation)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::runWithRatios(argc, argv, {{"BM_CloseMask", "BM_OpenCvClose7x7"},
-                                                   {"BM_LabelComponents", "BM_OpenCvConnectedComponents"}});
+  return bench_support::runWithRatios(argc, argv,
+                                      {{"BM_CloseMask", "BM_OpenCvClose7x7"},
+                                       {"BM_LabelComponents", "BM_OpenCvConnectedComponents"}});
 }

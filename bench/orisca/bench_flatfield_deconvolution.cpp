@@ -28,7 +28,8 @@ void calibrationFrames(int i_w, int i_h, Bytes& o_white, Bytes& o_black) {
   for (int l_y = 0; l_y < i_h; ++l_y)
     for (int l_x = 0; l_x < i_w; ++l_x) {
       const double l_dx = (l_x - i_w / 2.0) / i_w, l_dy = (l_y - i_h / 2.0) / i_h;
-      o_white[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(235 - 60 * (l_dx * l_dx + l_dy * l_dy) - l_rng() % 4);
+      o_white[size_t(l_y) * i_w + l_x] =
+          static_cast<unsigned char>(235 - 60 * (l_dx * l_dx + l_dy * l_dy) - l_rng() % 4);
       o_black[size_t(l_y) * i_w + l_x] = static_cast<unsigned char>(18 + l_rng() % 6);
     }
 }
@@ -83,7 +84,8 @@ void BM_FlatFieldCompute(benchmark::State& io_state) {
   for (auto _ : io_state) {
     l_work = l_black;  // the computation smooths its black image in place
     GlobalUniformity_Free();
-    benchmark::DoNotOptimize(GlobalUniformity_Compute(l_white.data(), l_work.data(), l_w, l_h, GU_OUTPUT_NONE));
+    benchmark::DoNotOptimize(
+        GlobalUniformity_Compute(l_white.data(), l_work.data(), l_w, l_h, GU_OUTPUT_NONE));
   }
 }
 BENCHMARK(BM_FlatFieldCompute)->Args({2000, 3000})->Unit(benchmark::kMillisecond);
@@ -116,7 +118,10 @@ void BM_FlatFieldThenDeconvolution(benchmark::State& io_state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FlatFieldThenDeconvolution)->Args({1600, 1500})->Args({400, 375})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatFieldThenDeconvolution)
+    ->Args({1600, 1500})
+    ->Args({400, 375})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef BENCH_HAVE_OPENCV
 // Peer: one 5 x 5 integer-weight correlation of the full output frame in float.

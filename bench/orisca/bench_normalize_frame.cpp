@@ -47,7 +47,8 @@ void normalizeFrame(benchmark::State& io_state) {
   GlobalUniformity_Compute(l_white.data(), l_black.data(), g_i_rawWidth, g_i_rawHeight,
                            GU_OUTPUT_NONE);
   std::mt19937 l_random(7);
-  for (unsigned char& l_pixel : l_frame) l_pixel = static_cast<unsigned char>(40 + l_random() % 190);
+  for (unsigned char& l_pixel : l_frame)
+    l_pixel = static_cast<unsigned char>(40 + l_random() % 190);
   std::vector<unsigned char> l_work(l_rawSize), l_output(1600 * 1500);
   for (auto _ : io_state) {
     l_work = l_frame;

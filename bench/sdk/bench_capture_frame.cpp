@@ -42,7 +42,8 @@ struct Device {
     dravik_emulator::SceneStep l_step;
     l_step.m_kind = dravik_emulator::SceneKind::Fingers;
     l_step.m_fingers = dravik_emulator::standardFingers(4);
-    m_raw = dravik_emulator::FrameRenderer(dravik_emulator::DefaultModel()).render(l_step, l_rect, 235);
+    m_raw =
+        dravik_emulator::FrameRenderer(dravik_emulator::DefaultModel()).render(l_step, l_rect, 235);
   }
 };
 
@@ -54,8 +55,8 @@ Device& device() {
 
 // Hands one copy of the raw frame to the per-frame processing (Orisca corrects it in place).
 // The copy stands for the stream's new frame and is not timed.
-void processFrame(benchmark::State& io_state, Device& io_device, std::vector<unsigned char>& io_frame,
-                  uint32_t i_number) {
+void processFrame(benchmark::State& io_state, Device& io_device,
+                  std::vector<unsigned char>& io_frame, uint32_t i_number) {
   io_state.PauseTiming();
   memcpy(io_frame.data(), io_device.m_raw.data(), io_frame.size());
   io_state.ResumeTiming();
@@ -106,7 +107,8 @@ void BM_DirectImage(benchmark::State& state) {
     state.SkipWithError("no emulated scanner");
     return;
   }
-  const int l_threads = state.range(0) ? int(state.range(0)) : int(std::thread::hardware_concurrency());
+  const int l_threads = state.range(0) ? int(state.range(0))
+                                       : int(std::thread::hardware_concurrency());
   ippSetNumThreads(l_threads);
   std::vector<unsigned char> l_frame(l_device.m_raw.size());
   BDS_SetAcquisitionMode(0, AM_DIRECT);
@@ -120,7 +122,12 @@ void BM_DirectImage(benchmark::State& state) {
   ippSetNumThreads(1);
   if (BDS_GetDeviceSession(0)->m_pendingError != 0) state.SkipWithError("direct image failed");
 }
-BENCHMARK(BM_DirectImage)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectImage)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int ignoreLiveImage(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, void*) { return 0; }
 
@@ -153,14 +160,18 @@ struct Peer {
     GeometryLib_Create(&m_corrector);
     GeometryLib_BuildMaps(&m_corrector, &l_buffer, l_raw, l_out);
     const GeometryCorrector& c = *m_corrector;
-    auto l_map = [](float* i_map, int i_w, int i_h, int i_step) { return cv::Mat(i_h, i_w, CV_32F, i_map, size_t(i_step)); };
+    auto l_map = [](float* i_map, int i_w, int i_h, int i_step) {
+      return cv::Mat(i_h, i_w, CV_32F, i_map, size_t(i_step));
+    };
     dravik_emulator::SceneStep l_step;
     l_step.m_kind = dravik_emulator::SceneKind::Fingers;
     l_step.m_fingers = dravik_emulator::standardFingers(4);
-    std::vector<unsigned char> l_frame = dravik_emulator::FrameRenderer(l_model).render(l_step, l_raw, 235);
+    std::vector<unsigned char> l_frame =
+        dravik_emulator::FrameRenderer(l_model).render(l_step, l_raw, 235);
     m_pipeline.reset(new bench_support::OpenCvPipeline(
         cv::Mat(3000, 2000, CV_8U, l_frame.data()), l_map(c.m_xMap, 1600, 1500, c.m_fullStep),
-        l_map(c.m_yMap, 1600, 1500, c.m_fullStep), l_map(c.m_quarterXMap, 400, 375, c.m_quarterStep),
+        l_map(c.m_yMap, 1600, 1500, c.m_fullStep),
+        l_map(c.m_quarterXMap, 400, 375, c.m_quarterStep),
         l_map(c.m_quarterYMap, 400, 375, c.m_quarterStep)));
   }
 };

@@ -20,7 +20,8 @@ std::vector<unsigned char> slap(int i_width, int i_height) {
     for (int l_x = 0; l_x < i_width; ++l_x) {
       const int l_finger = l_x * 4 / i_width;
       const int l_cx = (2 * l_finger + 1) * i_width / 8;
-      const bool l_inside = std::abs(l_x - l_cx) < i_width / 20 && l_y > i_height / 5 && l_y < i_height * 4 / 5;
+      const bool l_inside = std::abs(l_x - l_cx) < i_width / 20 && l_y > i_height / 5 &&
+                            l_y < i_height * 4 / 5;
       l_img[size_t(l_y) * size_t(i_width) + size_t(l_x)] =
           (unsigned char)(l_inside ? (((l_x + l_y) / 4) % 2 ? 200 : 40) : 232 + l_noise(l_rng));
     }
@@ -41,7 +42,10 @@ void BM_SaturOutsidePrintsDetected(benchmark::State& io_state) {
   close_lut_obg(&l_table);
   io_state.SetItemsProcessed(int64_t(io_state.iterations()) * l_w * l_h);
 }
-BENCHMARK(BM_SaturOutsidePrintsDetected)->Args({800, 750})->Args({1600, 1500})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaturOutsidePrintsDetected)
+    ->Args({800, 750})
+    ->Args({1600, 1500})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LutBuildAndFree(benchmark::State& io_state) {
   const int l_w = int(io_state.range(0)), l_h = int(io_state.range(1));
@@ -81,7 +85,10 @@ void BM_FingerImageRecord(benchmark::State& io_state) {
   }
   io_state.SetBytesProcessed(int64_t(io_state.iterations()) * int64_t(l_pixels.size()));
 }
-BENCHMARK(BM_FingerImageRecord)->Args({800, 750})->Args({1600, 1500})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FingerImageRecord)
+    ->Args({800, 750})
+    ->Args({1600, 1500})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -39,12 +39,15 @@ class OpenCvPipeline {
         m_offset.at<float>(l_y, l_x) = -8.0f * m_gain.at<float>(l_y, l_x);
       }
     m_curve.create(1, 256, CV_8U);
-    for (int l_i = 0; l_i < 256; ++l_i) m_curve.at<unsigned char>(l_i) = (unsigned char)(l_i * l_i / 255);
+    for (int l_i = 0; l_i < 256; ++l_i)
+      m_curve.at<unsigned char>(l_i) = (unsigned char)(l_i * l_i / 255);
     m_flat.create(m_raw.size(), CV_32F);
     m_corrected.create(m_raw.size(), CV_8U);
     m_sharpKernel = (cv::Mat_<float>(5, 5) << -1, 28, -19, 28, -1, 6, -76, -1752, -76, 6, -1, -396,
-                     20892, -396, -1, 6, -76, -1752, -76, 6, -1, 28, -19, 28, -1) / 16384.0f;
-    m_smoothKernel = cv::getGaussianKernel(5, 0.625, CV_32F) * cv::getGaussianKernel(5, 0.625, CV_32F).t();
+                     20892, -396, -1, 6, -76, -1752, -76, 6, -1, 28, -19, 28, -1) /
+                    16384.0f;
+    m_smoothKernel =
+        cv::getGaussianKernel(5, 0.625, CV_32F) * cv::getGaussianKernel(5, 0.625, CV_32F).t();
   }
 
   // Flat field, full correction, sharpening: a direct image.
@@ -58,12 +61,15 @@ class OpenCvPipeline {
   // Flat field, quarter correction, the segmentation's filters and labelling: a detection frame.
   int detectionFrame() {
     flatField();
-    cv::remap(m_corrected, m_quarter, m_quarterX, m_quarterY, cv::INTER_CUBIC, cv::BORDER_REPLICATE);
+    cv::remap(m_corrected, m_quarter, m_quarterX, m_quarterY, cv::INTER_CUBIC,
+              cv::BORDER_REPLICATE);
     cv::copyMakeBorder(m_quarter, m_bordered, 5, 5, 5, 5, cv::BORDER_REPLICATE);
     cv::medianBlur(m_bordered, m_median, 5);
-    cv::resize(m_median, m_eighth, cv::Size(m_quarter.cols / 2, m_quarter.rows / 2), 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_median, m_eighth, cv::Size(m_quarter.cols / 2, m_quarter.rows / 2), 0, 0,
+               cv::INTER_LINEAR);
     cv::threshold(m_eighth, m_binary, 200, 255, cv::THRESH_BINARY_INV);
-    cv::morphologyEx(m_binary, m_closed, cv::MORPH_CLOSE, m_closing, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(m_binary, m_closed, cv::MORPH_CLOSE, m_closing, cv::Point(-1, -1), 1,
+                     cv::BORDER_REPLICATE);
     return cv::connectedComponentsWithStats(m_closed, m_labels, m_stats, m_centroids, 8, CV_16U);
   }
 
@@ -75,13 +81,17 @@ class OpenCvPipeline {
   }
 
   void sharpen(const cv::Mat& i_image, cv::Mat& o_out) {
-    cv::boxFilter(i_image, m_mean, CV_32F, cv::Size(5, 5), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
-    cv::sqrBoxFilter(i_image, m_meanSq, CV_32F, cv::Size(5, 5), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    cv::boxFilter(i_image, m_mean, CV_32F, cv::Size(5, 5), cv::Point(-1, -1), true,
+                  cv::BORDER_REPLICATE);
+    cv::sqrBoxFilter(i_image, m_meanSq, CV_32F, cv::Size(5, 5), cv::Point(-1, -1), true,
+                     cv::BORDER_REPLICATE);
     cv::multiply(m_mean, m_mean, m_meanMean);
     cv::subtract(m_meanSq, m_meanMean, m_variance);
     cv::compare(m_variance, 36.0, m_flatMask, cv::CMP_LT);
-    cv::filter2D(i_image, o_out, CV_8U, m_sharpKernel, cv::Point(-1, -1), 0.5, cv::BORDER_REPLICATE);
-    cv::filter2D(i_image, m_smooth, CV_8U, m_smoothKernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE);
+    cv::filter2D(i_image, o_out, CV_8U, m_sharpKernel, cv::Point(-1, -1), 0.5,
+                 cv::BORDER_REPLICATE);
+    cv::filter2D(i_image, m_smooth, CV_8U, m_smoothKernel, cv::Point(-1, -1), 0.0,
+                 cv::BORDER_REPLICATE);
     m_smooth.copyTo(o_out, m_flatMask);
   }
 

@@ -39,11 +39,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& l_run : i_runs) {
       if (l_run.error_occurred) continue;
       const std::string l_name = l_run.run_name.str();
-      const double l_ms = l_run.GetAdjustedRealTime() *
-                          (l_run.time_unit == benchmark::kMillisecond   ? 1.0
-                           : l_run.time_unit == benchmark::kMicrosecond ? 1e-3
-                           : l_run.time_unit == benchmark::kNanosecond  ? 1e-6
-                                                                        : 1e3);
+      const double l_ms =
+          l_run.GetAdjustedRealTime() * (l_run.time_unit == benchmark::kMillisecond   ? 1.0
+                                         : l_run.time_unit == benchmark::kMicrosecond ? 1e-3
+                                         : l_run.time_unit == benchmark::kNanosecond  ? 1e-6
+                                                                                      : 1e3);
       if (l_run.run_type == Run::RT_Aggregate) {
         if (l_run.aggregate_name == "median") m_median[l_name] = l_ms;
       } else {
@@ -71,7 +71,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& l_pair : i_pairs) {
       const double l_ours = time(l_pair.first), l_peer = time(l_pair.second);
       if (l_ours > 0.0 && l_peer > 0.0)
-        printf("  %-48s %8.2f x %s\n", l_pair.first.c_str(), l_ours / l_peer, l_pair.second.c_str());
+        printf("  %-48s %8.2f x %s\n", l_pair.first.c_str(), l_ours / l_peer,
+               l_pair.second.c_str());
     }
     fflush(stdout);
   }

@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   static const char* s_tmp = getenv("TMPDIR");
-  static const std::string s_path =
-      std::string(s_tmp && *s_tmp ? s_tmp : "/tmp") + "/dravik-config-fuzz-" + std::to_string(getpid()) + ".xml";
+  static const std::string s_path = std::string(s_tmp && *s_tmp ? s_tmp : "/tmp") +
+                                    "/dravik-config-fuzz-" + std::to_string(getpid()) + ".xml";
   FILE* l_file = fopen(s_path.c_str(), "wb");
   if (!l_file) return 0;
   fwrite(i_data, 1, i_size, l_file);
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   {
     ConfigManager l_config(s_path.c_str());
     const char* const l_paths[] = {config_keys::g_s_trelmPath, config_keys::g_s_dmPath};
-    const char* const l_names[] = {config_keys::g_s_address, config_keys::g_s_xmlPort, config_keys::g_s_dmPort};
+    const char* const l_names[] = {config_keys::g_s_address, config_keys::g_s_xmlPort,
+                                   config_keys::g_s_dmPort};
     for (const char* l_path : l_paths) {
       for (const char* l_name : l_names) {
         std::string l_value;

@@ -48,9 +48,9 @@ struct Attribute {
   const char* m_path;
   const char* m_name;
 };
-const Attribute g_a_all[] = {{g_s_trelmPath, g_s_address}, {g_s_trelmPath, g_s_xmlPort},
+const Attribute g_a_all[] = {{g_s_trelmPath, g_s_address},   {g_s_trelmPath, g_s_xmlPort},
                              {g_s_trelmPath, g_s_videoPort}, {g_s_trelmPath, g_s_samplePort},
-                             {g_s_dmPath, g_s_address},     {g_s_dmPath, g_s_dmPort}};
+                             {g_s_dmPath, g_s_address},      {g_s_dmPath, g_s_dmPort}};
 
 struct FileCase {
   const char* m_name;
@@ -67,13 +67,16 @@ TEST_P(ConfigFile, ReadsTheAttributes) {
   const std::string l_path = makeFile("config.xml", l_case.m_text);
   std::optional<ConfigManager> l_config;
   const std::string l_printed = openCapturing(l_path, l_config);
-  EXPECT_EQ(l_case.m_parsed ? "" : "=== ERROR No configuration file : " + l_path + " \n", l_printed);
+  EXPECT_EQ(l_case.m_parsed ? "" : "=== ERROR No configuration file : " + l_path + " \n",
+            l_printed);
   for (size_t l_i = 0; l_i < std::size(g_a_all); ++l_i) {
     std::string l_value = "unchanged";
     const char* l_expected = l_case.m_values[l_i];
-    EXPECT_EQ(l_expected != nullptr, l_config->getAttribute(g_a_all[l_i].m_path, g_a_all[l_i].m_name, l_value))
+    EXPECT_EQ(l_expected != nullptr,
+              l_config->getAttribute(g_a_all[l_i].m_path, g_a_all[l_i].m_name, l_value))
         << g_a_all[l_i].m_path << "@" << g_a_all[l_i].m_name;
-    EXPECT_EQ(l_expected ? l_expected : "unchanged", l_value) << g_a_all[l_i].m_path << "@" << g_a_all[l_i].m_name;
+    EXPECT_EQ(l_expected ? l_expected : "unchanged", l_value)
+        << g_a_all[l_i].m_path << "@" << g_a_all[l_i].m_name;
   }
 }
 
@@ -82,34 +85,54 @@ const char* const g_s_none = nullptr;
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigFile,
     testing::Values(
-        FileCase{"Missing", g_s_missing, false, {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
+        FileCase{"Missing",
+                 g_s_missing,
+                 false,
+                 {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
         FileCase{"Empty", "", false, {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
-        FileCase{"Malformed", "<Configuration><Trelm Address=\"10.1.1.1\"></Configuration>", false,
+        FileCase{"Malformed",
+                 "<Configuration><Trelm Address=\"10.1.1.1\"></Configuration>",
+                 false,
                  {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
         FileCase{"Complete",
-                 "<Configuration><Trelm Address=\"10.0.0.2\" XmlSocketServerPort=\"1\" VideoSocketServerPort=\"2\""
-                 " SampleSocketServerPort=\"3x\"/><DM Address=\"10.0.0.3\" DMSocketPort=\"4\"/></Configuration>",
-                 true, {"10.0.0.2", "1", "2", "3x", "10.0.0.3", "4"}},
+                 "<Configuration><Trelm Address=\"10.0.0.2\" XmlSocketServerPort=\"1\" "
+                 "VideoSocketServerPort=\"2\""
+                 " SampleSocketServerPort=\"3x\"/><DM Address=\"10.0.0.3\" "
+                 "DMSocketPort=\"4\"/></Configuration>",
+                 true,
+                 {"10.0.0.2", "1", "2", "3x", "10.0.0.3", "4"}},
         FileCase{"MissingAttributes",
-                 "<Configuration><Trelm Address=\"10.0.0.2\"/><DM Address=\"\"/></Configuration>", true,
+                 "<Configuration><Trelm Address=\"10.0.0.2\"/><DM Address=\"\"/></Configuration>",
+                 true,
                  {"10.0.0.2", g_s_none, g_s_none, g_s_none, "", g_s_none}},
-        FileCase{"MissingElement", "<Configuration><Trelm XmlSocketServerPort=\"5\"/></Configuration>", true,
+        FileCase{"MissingElement",
+                 "<Configuration><Trelm XmlSocketServerPort=\"5\"/></Configuration>",
+                 true,
                  {g_s_none, "5", g_s_none, g_s_none, g_s_none, g_s_none}},
         FileCase{"OnlyTheFirstElement",
                  "<Configuration><Trelm Address=\"10.0.0.1\"/><Trelm Address=\"10.0.0.9\" "
                  "XmlSocketServerPort=\"9\"/><DM/></Configuration>",
-                 true, {"10.0.0.1", g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
-        FileCase{"OtherRoot", "<Config><Trelm Address=\"10.0.0.1\"/></Config>", true,
+                 true,
+                 {"10.0.0.1", g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
+        FileCase{"OtherRoot",
+                 "<Config><Trelm Address=\"10.0.0.1\"/></Config>",
+                 true,
                  {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}},
         FileCase{"NamespacedAttributeIgnored",
-                 "<Configuration xmlns:x=\"urn:x\"><Trelm x:Address=\"10.0.0.1\"/><DM DMSocketPort=\"7\"/>"
+                 "<Configuration xmlns:x=\"urn:x\"><Trelm x:Address=\"10.0.0.1\"/><DM "
+                 "DMSocketPort=\"7\"/>"
                  "</Configuration>",
-                 true, {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, "7"}},
-        FileCase{"EntityAndComment",
-                 "<?xml version=\"1.0\"?><!-- note --><Configuration><Trelm Address=\"10.0.0.&#49;\"/>"
-                 "<Other Address=\"x\"/></Configuration>",
-                 true, {"10.0.0.1", g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}}),
-    [](const testing::TestParamInfo<FileCase>& i_info) { return std::string(i_info.param.m_name); });
+                 true,
+                 {g_s_none, g_s_none, g_s_none, g_s_none, g_s_none, "7"}},
+        FileCase{
+            "EntityAndComment",
+            "<?xml version=\"1.0\"?><!-- note --><Configuration><Trelm Address=\"10.0.0.&#49;\"/>"
+            "<Other Address=\"x\"/></Configuration>",
+            true,
+            {"10.0.0.1", g_s_none, g_s_none, g_s_none, g_s_none, g_s_none}}),
+    [](const testing::TestParamInfo<FileCase>& i_info) {
+      return std::string(i_info.param.m_name);
+    });
 
 TEST(ConfigManager, InstalledFileHoldsTheServiceDefaults) {
   std::optional<ConfigManager> l_config;
@@ -122,7 +145,8 @@ TEST(ConfigManager, InstalledFileHoldsTheServiceDefaults) {
       {{g_s_dmPath, g_s_address}, g_s_defaultAddress}};
   for (const auto& [l_key, l_value] : l_expected) {
     std::string l_read;
-    EXPECT_TRUE(l_config->getAttribute(l_key.first.c_str(), l_key.second.c_str(), l_read)) << l_key.second;
+    EXPECT_TRUE(l_config->getAttribute(l_key.first.c_str(), l_key.second.c_str(), l_read))
+        << l_key.second;
     EXPECT_EQ(l_value, l_read) << l_key.second;
   }
   // No port for the Device Manager: the service then tries its range of ports.
@@ -131,10 +155,12 @@ TEST(ConfigManager, InstalledFileHoldsTheServiceDefaults) {
 }
 
 TEST(ConfigManager, SetAndSaveRoundTrip) {
-  const std::string l_path = makeFile(
-      "roundtrip.xml",
-      "<?xml version=\"1.0\"?>\n<!-- kept -->\n<Configuration>\n  <Trelm Address=\"127.0.0.1\" Extra=\"e\"/>\n"
-      "  <Trelm Address=\"10.9.9.9\"/>\n  <DM Address=\"127.0.0.1\"/>\n  <Other Value=\"v\"/>\n</Configuration>\n");
+  const std::string l_path =
+      makeFile("roundtrip.xml",
+               "<?xml version=\"1.0\"?>\n<!-- kept -->\n<Configuration>\n  <Trelm "
+               "Address=\"127.0.0.1\" Extra=\"e\"/>\n"
+               "  <Trelm Address=\"10.9.9.9\"/>\n  <DM Address=\"127.0.0.1\"/>\n  <Other "
+               "Value=\"v\"/>\n</Configuration>\n");
   chmod(l_path.c_str(), 0640);
   {
     std::optional<ConfigManager> l_config;
@@ -153,13 +179,17 @@ TEST(ConfigManager, SetAndSaveRoundTrip) {
 
   ConfigManager l_again(l_path.c_str());
   const std::pair<Attribute, const char*> l_expected[] = {
-      {{g_s_trelmPath, g_s_address}, "10.1.2.3"}, {{g_s_trelmPath, g_s_xmlPort}, "49100abc"},
-      {{g_s_trelmPath, "Extra"}, "e"},            {{g_s_dmPath, g_s_dmPort}, "4402"},
-      {{g_s_dmPath, g_s_address}, "127.0.0.1"},   {{"/Configuration/Other", "Value"}, "v"},
+      {{g_s_trelmPath, g_s_address}, "10.1.2.3"},
+      {{g_s_trelmPath, g_s_xmlPort}, "49100abc"},
+      {{g_s_trelmPath, "Extra"}, "e"},
+      {{g_s_dmPath, g_s_dmPort}, "4402"},
+      {{g_s_dmPath, g_s_address}, "127.0.0.1"},
+      {{"/Configuration/Other", "Value"}, "v"},
       {{"/Configuration/Trelm[2]", g_s_address}, "10.9.9.9"}};
   for (const auto& [l_attribute, l_value] : l_expected) {
     std::string l_read;
-    EXPECT_TRUE(l_again.getAttribute(l_attribute.m_path, l_attribute.m_name, l_read)) << l_attribute.m_name;
+    EXPECT_TRUE(l_again.getAttribute(l_attribute.m_path, l_attribute.m_name, l_read))
+        << l_attribute.m_name;
     EXPECT_EQ(l_value, l_read) << l_attribute.m_path << "@" << l_attribute.m_name;
   }
   std::string l_read;
@@ -187,24 +217,28 @@ TEST(ConfigManager, WithoutDocumentEveryCallFails) {
 }
 
 TEST(ConfigManager, OddPathsAndArgumentsFailQuietly) {
-  const std::string l_path = makeFile("odd.xml", "<Configuration><Trelm Address=\"10.0.0.1\">t</Trelm></Configuration>");
+  const std::string l_path =
+      makeFile("odd.xml", "<Configuration><Trelm Address=\"10.0.0.1\">t</Trelm></Configuration>");
   ConfigManager l_config(l_path.c_str());
   struct Row {
     const char* m_path;
     const char* m_name;
   };
-  const Row l_rows[] = {{"///[", g_s_address},                       // not an expression
-                        {"count(/Configuration)", g_s_address},      // not a node set
-                        {"/Configuration/Trelm/@Address", g_s_address},  // an attribute, not an element
-                        {"/Configuration/Trelm/text()", g_s_address},
-                        {nullptr, g_s_address},
-                        {g_s_trelmPath, nullptr}};
+  const Row l_rows[] = {
+      {"///[", g_s_address},                           // not an expression
+      {"count(/Configuration)", g_s_address},          // not a node set
+      {"/Configuration/Trelm/@Address", g_s_address},  // an attribute, not an element
+      {"/Configuration/Trelm/text()", g_s_address},
+      {nullptr, g_s_address},
+      {g_s_trelmPath, nullptr}};
   testing::internal::CaptureStderr();
   for (const Row& l_r : l_rows) {
     std::string l_value = "unchanged";
-    EXPECT_FALSE(l_config.getAttribute(l_r.m_path, l_r.m_name, l_value)) << (l_r.m_path ? l_r.m_path : "null");
+    EXPECT_FALSE(l_config.getAttribute(l_r.m_path, l_r.m_name, l_value))
+        << (l_r.m_path ? l_r.m_path : "null");
     EXPECT_EQ("unchanged", l_value);
-    EXPECT_FALSE(l_config.setAttribute(l_r.m_path, l_r.m_name, "x")) << (l_r.m_path ? l_r.m_path : "null");
+    EXPECT_FALSE(l_config.setAttribute(l_r.m_path, l_r.m_name, "x"))
+        << (l_r.m_path ? l_r.m_path : "null");
   }
   EXPECT_FALSE(l_config.setAttribute(g_s_trelmPath, g_s_address, nullptr));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());

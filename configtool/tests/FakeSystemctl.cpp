@@ -10,11 +10,13 @@ FakeSystemctl::FakeSystemctl(const std::string& i_dir) : m_dir(i_dir) {
   const std::string l_script = m_dir + "/systemctl";
   writeTextFile(l_script,
                 "#!/bin/sh\n"
-                "d='" + m_dir + "'\n"
-                "sleep \"$(cat \"$d/delay\")\"\n"
-                "{ printf '[%s]' \"$@\"; printf '\\n'; } >> \"$d/calls\"\n"
-                "if [ \"$1\" = is-active ]; then cat \"$d/state\" 2>/dev/null; fi\n"
-                "exit 0\n");
+                "d='" +
+                    m_dir +
+                    "'\n"
+                    "sleep \"$(cat \"$d/delay\")\"\n"
+                    "{ printf '[%s]' \"$@\"; printf '\\n'; } >> \"$d/calls\"\n"
+                    "if [ \"$1\" = is-active ]; then cat \"$d/state\" 2>/dev/null; fi\n"
+                    "exit 0\n");
   chmod(l_script.c_str(), 0755);
   setState("inactive\n");
   setDelay(0);
@@ -24,9 +26,13 @@ FakeSystemctl::FakeSystemctl(const std::string& i_dir) : m_dir(i_dir) {
 
 FakeSystemctl::~FakeSystemctl() { unsetenv("DRAVIK_SYSTEMCTL"); }
 
-void FakeSystemctl::setState(const std::string& i_state) { writeTextFile(m_dir + "/state", i_state); }
+void FakeSystemctl::setState(const std::string& i_state) {
+  writeTextFile(m_dir + "/state", i_state);
+}
 
-void FakeSystemctl::setDelay(int i_seconds) { writeTextFile(m_dir + "/delay", std::to_string(i_seconds)); }
+void FakeSystemctl::setDelay(int i_seconds) {
+  writeTextFile(m_dir + "/delay", std::to_string(i_seconds));
+}
 
 std::vector<std::string> FakeSystemctl::calls(bool i_withQueries) const {
   std::vector<std::string> l_calls;

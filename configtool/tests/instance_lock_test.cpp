@@ -21,7 +21,8 @@ class LiveProcess {
  public:
   LiveProcess(const std::string& i_dir, const std::string& i_name) : m_pid(-1) {
     const std::string l_exe = i_dir + "/" + i_name;
-    std::filesystem::copy_file("/bin/sleep", l_exe, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("/bin/sleep", l_exe,
+                               std::filesystem::copy_options::overwrite_existing);
     chmod(l_exe.c_str(), 0755);
     m_pid = fork();
     if (m_pid == 0) {
@@ -93,7 +94,8 @@ TEST_F(InstanceLockTest, LockFileContents) {
       {"this process, whose id an earlier instance had", std::to_string(getpid()), false},
       {"nothing", "", false},
       {"no number", "trelm", false},
-      {"a live instance's id buried in a long text", std::string(100000, '0') + m_tool.pidText(), false},
+      {"a live instance's id buried in a long text", std::string(100000, '0') + m_tool.pidText(),
+       false},
   };
   for (const Case& l_case : l_cases) {
     writeTextFile(m_lock, l_case.m_text);
@@ -178,7 +180,8 @@ int runTool(std::string& o_output) {
   }
   close(l_pipe[1]);
   char l_buffer[4096];
-  for (ssize_t l_read; (l_read = read(l_pipe[0], l_buffer, sizeof l_buffer)) > 0;) o_output.append(l_buffer, l_read);
+  for (ssize_t l_read; (l_read = read(l_pipe[0], l_buffer, sizeof l_buffer)) > 0;)
+    o_output.append(l_buffer, l_read);
   close(l_pipe[0]);
   int l_status = 0;
   waitpid(l_pid, &l_status, 0);
@@ -199,7 +202,8 @@ TEST_F(InstanceLockTest, ProgramReplacesAStaleLock) {
   runTool(l_output);
   const std::string l_written = readTextFile(m_lock);
   EXPECT_NE(l_written, "");
-  EXPECT_NE(l_output.find("New Trelm-config, PID = " + l_written + " \n"), std::string::npos) << l_output;
+  EXPECT_NE(l_output.find("New Trelm-config, PID = " + l_written + " \n"), std::string::npos)
+      << l_output;
 }
 
 }  // namespace

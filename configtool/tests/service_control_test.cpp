@@ -44,9 +44,9 @@ TEST_F(ServiceControlTest, CommandsRunWithTheirExactArgumentVectorsAndDoNotWaitF
   m_manager.stopService(l_command);
   ASSERT_TRUE(finish(l_command));
   queryRunning();
-  EXPECT_EQ(m_fake.calls(true),
-            (std::vector<std::string>{"[--no-block][start][trelm.service]",
-                                      "[--no-block][stop][trelm.service]", "[is-active][trelm.service]"}));
+  EXPECT_EQ(m_fake.calls(true), (std::vector<std::string>{"[--no-block][start][trelm.service]",
+                                                          "[--no-block][stop][trelm.service]",
+                                                          "[is-active][trelm.service]"}));
 }
 
 TEST_F(ServiceControlTest, ARunIsWatchedWithoutWaitingForIt) {
@@ -67,10 +67,11 @@ TEST_F(ServiceControlTest, UnitStatesMapToRunningOrNot) {
     bool m_running;
   };
   // Starting counts as running and stopping as stopped, like a start or stop still pending.
-  const Case l_cases[] = {{"active\n", true},      {"activating\n", true}, {"reloading\n", true},
-                          {"deactivating\n", false}, {"inactive\n", false}, {"failed\n", false},
-                          {"unknown\n", false},     {"", false},            {"active-ish\n", false},
-                          {"active", true}};
+  const Case l_cases[] = {{"active\n", true},      {"activating\n", true},
+                          {"reloading\n", true},   {"deactivating\n", false},
+                          {"inactive\n", false},   {"failed\n", false},
+                          {"unknown\n", false},    {"", false},
+                          {"active-ish\n", false}, {"active", true}};
   for (const Case& l_case : l_cases) {
     m_fake.setState(l_case.m_state);
     EXPECT_EQ(queryRunning(), l_case.m_running) << "state '" << l_case.m_state << "'";

@@ -35,7 +35,7 @@ class TrelmConfigWindowProbe {
   static bool commanding(TrelmConfigWindow& i_w) { return i_w.m_commanding; }
   // The entries in the order of the file's attributes.
   static std::vector<GtkWidget*> entries(TrelmConfigWindow& i_w) {
-    return {i_w.m_trelmAddressEntry, i_w.m_xmlPortEntry, i_w.m_videoPortEntry,
+    return {i_w.m_trelmAddressEntry, i_w.m_xmlPortEntry,   i_w.m_videoPortEntry,
             i_w.m_samplePortEntry,   i_w.m_dmAddressEntry, i_w.m_dmPortEntry};
   }
 };
@@ -54,10 +54,12 @@ const char* const g_s_config =
     "</Configuration>\n";
 
 enum Field { TRELM_ADDRESS, XML_PORT, VIDEO_PORT, SAMPLE_PORT, DM_ADDRESS, DM_PORT };
-const char* const g_s_paths[] = {"/Configuration/Trelm", "/Configuration/Trelm", "/Configuration/Trelm",
-                                 "/Configuration/Trelm", "/Configuration/DM",    "/Configuration/DM"};
-const char* const g_s_names[] = {"Address", "XmlSocketServerPort", "VideoSocketServerPort",
-                                 "SampleSocketServerPort", "Address", "DMSocketPort"};
+const char* const g_s_paths[] = {"/Configuration/Trelm", "/Configuration/Trelm",
+                                 "/Configuration/Trelm", "/Configuration/Trelm",
+                                 "/Configuration/DM",    "/Configuration/DM"};
+const char* const g_s_names[] = {
+    "Address", "XmlSocketServerPort", "VideoSocketServerPort", "SampleSocketServerPort",
+    "Address", "DMSocketPort"};
 
 uid_t plainUser() { return 1000; }
 
@@ -81,8 +83,8 @@ bool startXvfb() {
     const int l_null = open("/dev/null", O_WRONLY);
     dup2(l_null, STDERR_FILENO);
     const std::string l_fd = std::to_string(l_pipe[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", l_fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", l_fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(l_pipe[1]);
@@ -95,7 +97,8 @@ bool startXvfb() {
   std::string l_display;
   pollfd l_poll{l_pipe[0], POLLIN, 0};
   char l_char = 0;
-  while (poll(&l_poll, 1, 10000) == 1 && read(l_pipe[0], &l_char, 1) == 1 && l_char != '\n') l_display += l_char;
+  while (poll(&l_poll, 1, 10000) == 1 && read(l_pipe[0], &l_char, 1) == 1 && l_char != '\n')
+    l_display += l_char;
   close(l_pipe[0]);
   if (l_display.empty()) {
     g_s_xvfbError = "Xvfb cannot be started or did not report a display";
@@ -155,7 +158,9 @@ class WindowTest : public testing::Test {
     return l_value;
   }
 
-  static std::string status(TrelmConfigWindow& i_w) { return gtk_label_get_text(GTK_LABEL(Probe::statusLabel(i_w))); }
+  static std::string status(TrelmConfigWindow& i_w) {
+    return gtk_label_get_text(GTK_LABEL(Probe::statusLabel(i_w)));
+  }
 
   // Runs the main loop until i_done holds, for at most 10 s; whether it came.
   static bool loopUntil(const std::function<bool()>& i_done) {
@@ -199,7 +204,8 @@ class WindowTest : public testing::Test {
     gdk_flush();
     int l_width = 0, l_height = 0;
     gdk_drawable_get_size(l_window->window, &l_width, &l_height);
-    GdkPixbuf* l_pixbuf = gdk_pixbuf_get_from_drawable(nullptr, l_window->window, nullptr, 0, 0, 0, 0, l_width, l_height);
+    GdkPixbuf* l_pixbuf = gdk_pixbuf_get_from_drawable(nullptr, l_window->window, nullptr, 0, 0, 0,
+                                                       0, l_width, l_height);
     ASSERT_NE(l_pixbuf, nullptr);
     const std::string l_path = std::string(SCREENSHOT_DIR) + "/" + i_name + ".png";
     EXPECT_TRUE(gdk_pixbuf_save(l_pixbuf, l_path.c_str(), "png", nullptr, nullptr)) << l_path;
@@ -232,11 +238,14 @@ class WindowTest : public testing::Test {
     WindowTest* l_test = static_cast<WindowTest*>(i_test);
     GList* l_windows = gtk_window_list_toplevels();
     for (GList* l_item = l_windows; l_item; l_item = l_item->next) {
-      if (!GTK_IS_DIALOG(l_item->data) || !gtk_widget_get_visible(GTK_WIDGET(l_item->data))) continue;
+      if (!GTK_IS_DIALOG(l_item->data) || !gtk_widget_get_visible(GTK_WIDGET(l_item->data)))
+        continue;
       GtkDialog* l_dialog = GTK_DIALOG(l_item->data);
-      GList* l_children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(l_dialog)));
+      GList* l_children =
+          gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(l_dialog)));
       for (GList* l_child = l_children; l_child; l_child = l_child->next) {
-        if (GTK_IS_LABEL(l_child->data)) l_test->m_dialogText = gtk_label_get_text(GTK_LABEL(l_child->data));
+        if (GTK_IS_LABEL(l_child->data))
+          l_test->m_dialogText = gtk_label_get_text(GTK_LABEL(l_child->data));
       }
       g_list_free(l_children);
       gtk_dialog_response(l_dialog, GTK_RESPONSE_OK);
@@ -246,7 +255,9 @@ class WindowTest : public testing::Test {
   }
 
   static GtkWidget* findButton(GtkWidget* i_widget, const char* i_label) {
-    if (GTK_IS_BUTTON(i_widget) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(i_widget)), i_label) == 0) return i_widget;
+    if (GTK_IS_BUTTON(i_widget) &&
+        g_strcmp0(gtk_button_get_label(GTK_BUTTON(i_widget)), i_label) == 0)
+      return i_widget;
     if (!GTK_IS_CONTAINER(i_widget)) return nullptr;
     GtkWidget* l_found = nullptr;
     GList* l_children = gtk_container_get_children(GTK_CONTAINER(i_widget));
@@ -261,8 +272,10 @@ TEST_F(WindowTest, EntriesShowTheFileAndStatusTheLastPoll) {
   m_fake.setState("active\n");
   runWindow([&](TrelmConfigWindow& i_w) {
     std::vector<std::string> l_texts;
-    for (GtkWidget* l_entry : Probe::entries(i_w)) l_texts.push_back(gtk_entry_get_text(GTK_ENTRY(l_entry)));
-    EXPECT_EQ(l_texts, (std::vector<std::string>{"10.1.2.3", "49100", "49110", "49120", "10.9.8.7", ""}));
+    for (GtkWidget* l_entry : Probe::entries(i_w))
+      l_texts.push_back(gtk_entry_get_text(GTK_ENTRY(l_entry)));
+    EXPECT_EQ(l_texts,
+              (std::vector<std::string>{"10.1.2.3", "49100", "49110", "49120", "10.9.8.7", ""}));
     EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(Probe::entries(i_w)[TRELM_ADDRESS])), 255);
     EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(Probe::entries(i_w)[DM_PORT])), 7);
     // The first poll was started before the window was shown.
@@ -279,15 +292,17 @@ TEST_F(WindowTest, ApplyRefusesAnyInvalidTextAndWritesNothing) {
     Field m_field;
     const char* m_text;
   };
-  const Case l_cases[] = {{DM_PORT, ""},          {DM_ADDRESS, "0.0.0.0"},     {TRELM_ADDRESS, "255.255.255.255"},
-                          {XML_PORT, "65536"},    {VIDEO_PORT, "0"},           {SAMPLE_PORT, "abc"},
-                          {DM_ADDRESS, "dm.host"}, {TRELM_ADDRESS, ""}};
+  const Case l_cases[] = {
+      {DM_PORT, ""},           {DM_ADDRESS, "0.0.0.0"}, {TRELM_ADDRESS, "255.255.255.255"},
+      {XML_PORT, "65536"},     {VIDEO_PORT, "0"},       {SAMPLE_PORT, "abc"},
+      {DM_ADDRESS, "dm.host"}, {TRELM_ADDRESS, ""}};
   runWindow([&](TrelmConfigWindow& i_w) {
     for (const Case& l_case : l_cases) {
       // Every entry valid except the one under test.
       const char* l_valid[] = {"10.0.0.1", "1", "2", "3", "10.0.0.2", "4401"};
       for (int l_field = TRELM_ADDRESS; l_field <= DM_PORT; ++l_field)
-        setEntry(i_w, static_cast<Field>(l_field), l_field == l_case.m_field ? l_case.m_text : l_valid[l_field]);
+        setEntry(i_w, static_cast<Field>(l_field),
+                 l_field == l_case.m_field ? l_case.m_text : l_valid[l_field]);
       EXPECT_EQ(click(i_w, "Apply Configuration"), "Invalid parameters !!") << l_case.m_text;
     }
   });
@@ -377,7 +392,8 @@ TEST_F(WindowTest, UserWhoIsNotRootIsRefusedEveryAction) {
 TEST_F(WindowTest, MissingFileLeavesEntriesEmptyAndApplyStillRestarts) {
   std::filesystem::remove(m_dir + "/dravik-trelm_config.xml");
   runWindow([&](TrelmConfigWindow& i_w) {
-    for (GtkWidget* l_entry : Probe::entries(i_w)) EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(l_entry)), "");
+    for (GtkWidget* l_entry : Probe::entries(i_w))
+      EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(l_entry)), "");
     const char* l_valid[] = {"10.0.0.1", "1", "2", "3", "10.0.0.2", "4401"};
     for (int l_field = TRELM_ADDRESS; l_field <= DM_PORT; ++l_field)
       setEntry(i_w, static_cast<Field>(l_field), l_valid[l_field]);

@@ -164,8 +164,9 @@ int Scanner::hostControl(uint64_t i_generation, uint8_t i_requestType, uint8_t i
       l_result = i_length;
     }
   } else if (l_s.m_firmwareRunning && i_request == 0xA2 && i_value < l_s.m_eeprom.size()) {
-    const size_t l_n = (size_t)i_length < l_s.m_eeprom.size() - i_value ? (size_t)i_length
-                                                                         : l_s.m_eeprom.size() - i_value;
+    const size_t l_n = (size_t)i_length < l_s.m_eeprom.size() - i_value
+                           ? (size_t)i_length
+                           : l_s.m_eeprom.size() - i_value;
     if (i_requestType == BDS_USB_VENDOR_IN && l_s.m_failEepromReads > 0) {
       --l_s.m_failEepromReads;
     } else if (i_requestType == BDS_USB_VENDOR_IN) {
@@ -179,7 +180,8 @@ int Scanner::hostControl(uint64_t i_generation, uint8_t i_requestType, uint8_t i
     l_result = 0;
   }
   if (io_data && i_length > 0 && l_result >= 0)
-    l_record.m_data.assign(io_data, io_data + (i_requestType == BDS_USB_VENDOR_IN ? l_result : i_length));
+    l_record.m_data.assign(io_data,
+                           io_data + (i_requestType == BDS_USB_VENDOR_IN ? l_result : i_length));
   l_s.m_vendorRequests.push_back(l_record);
   if (l_result == 0 && i_request == 0xA8) {
     // Leaves the bus after the status stage and comes back later as the firmware says.

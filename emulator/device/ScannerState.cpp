@@ -17,19 +17,26 @@ ScannerState::ScannerState(Scanner* i_owner, const ScannerConfig& i_config)
   m_eeprom.assign(EMULATOR_EEPROM_SIZE, 0xFF);
   m_firmwareStored = !i_config.m_blank;
   if (!i_config.m_blank) {
-    const unsigned char l_header[8] = {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
-                                       SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0};
+    const unsigned char l_header[8] = {0xC0,
+                                       SCANNER_VENDOR_ID & 0xFF,
+                                       SCANNER_VENDOR_ID >> 8,
+                                       SCANNER_PRODUCT_ID & 0xFF,
+                                       SCANNER_PRODUCT_ID >> 8,
+                                       0,
+                                       0,
+                                       0};
     memcpy(m_eeprom.data(), l_header, sizeof(l_header));
   }
   for (int l_c = 0; l_c < ILV_CONTAINER_COUNT; ++l_c)
     m_ilv.m_containers[l_c].assign((size_t)IlvContainerSize(l_c), 0);
   m_ilv.m_containers[0][8] = 0x01;  // hardware revision
-  const std::vector<unsigned char> l_block =
-      i_config.m_calibrationBlock ? CalibrationContainer(DefaultModel()) : std::vector<unsigned char>();
+  const std::vector<unsigned char> l_block = i_config.m_calibrationBlock
+                                                 ? CalibrationContainer(DefaultModel())
+                                                 : std::vector<unsigned char>();
   if (!l_block.empty()) m_ilv.m_containers[5] = l_block;
-  m_ilv.m_containers[3] = ManufacturingContainer(
-      i_config.m_sensorId, i_config.m_layout,
-      l_block.empty() ? 0 : (uint16_t)l_block.size(), DefaultAreas());
+  m_ilv.m_containers[3] = ManufacturingContainer(i_config.m_sensorId, i_config.m_layout,
+                                                 l_block.empty() ? 0 : (uint16_t)l_block.size(),
+                                                 DefaultAreas());
   m_ilv.m_autotestReport = i_config.m_autotestReport;
   m_ilv.m_totalTime = i_config.m_totalTime;
   m_ilv.m_eventCount = i_config.m_eventCount;

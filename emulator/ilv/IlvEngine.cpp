@@ -30,7 +30,8 @@ std::vector<unsigned char> readData(IlvDevice& io_device, const unsigned char* i
   const int l_address = readU16(i_value + 1);
   const int l_count = i_value[3];
   if (l_count > 61) return answer(0x10, ILV_STATUS_BAD_PARAMETER);
-  if (!inside(io_device, l_container, l_address, l_count)) return answer(0x10, ILV_STATUS_BAD_ADDRESS);
+  if (!inside(io_device, l_container, l_address, l_count))
+    return answer(0x10, ILV_STATUS_BAD_ADDRESS);
   std::vector<unsigned char> l_answer = answer(0x10, ILV_STATUS_OK);
   const std::vector<unsigned char>& l_bytes = io_device.m_containers[l_container];
   l_answer.insert(l_answer.end(), l_bytes.begin() + l_address,
@@ -44,7 +45,8 @@ std::vector<unsigned char> writeData(IlvDevice& io_device, const unsigned char* 
   const int l_container = i_value[0];
   const int l_address = readU16(i_value + 1);
   const int l_count = i_value[3];
-  if (!inside(io_device, l_container, l_address, l_count)) return answer(0x11, ILV_STATUS_BAD_ADDRESS);
+  if (!inside(io_device, l_container, l_address, l_count))
+    return answer(0x11, ILV_STATUS_BAD_ADDRESS);
   for (int l_i = 0; l_i < l_count; ++l_i)
     io_device.m_containers[l_container][(size_t)(l_address + l_i)] = i_value[4 + l_i];
   return answer(0x11, ILV_STATUS_OK);
@@ -81,12 +83,8 @@ std::vector<unsigned char> IlvAnswer(IlvDevice& io_device, const unsigned char* 
       io_device.m_buzzerFrequency = readU16(l_value);
       io_device.m_buzzerDuration = readU16(l_value + 2);
       return answer(l_id, ILV_STATUS_OK);
-    case 0x30:
-      io_device.m_streaming = true;
-      return answer(l_id, ILV_STATUS_OK);
-    case 0x31:
-      io_device.m_streaming = false;
-      return answer(l_id, ILV_STATUS_OK);
+    case 0x30: io_device.m_streaming = true; return answer(l_id, ILV_STATUS_OK);
+    case 0x31: io_device.m_streaming = false; return answer(l_id, ILV_STATUS_OK);
     case 0x32:
       if (l_l != 1) return answer(l_id, ILV_STATUS_MALFORMED);
       if (l_value[0] > 3) return answer(l_id, ILV_STATUS_BAD_PARAMETER);
@@ -94,10 +92,8 @@ std::vector<unsigned char> IlvAnswer(IlvDevice& io_device, const unsigned char* 
         return answer(l_id, ILV_STATUS_STREAMING);
       io_device.m_deviceMode = l_value[0];
       return answer(l_id, ILV_STATUS_OK);
-    case 0x10:
-      return readData(io_device, l_value, l_l);
-    case 0x11:
-      return writeData(io_device, l_value, l_l);
+    case 0x10: return readData(io_device, l_value, l_l);
+    case 0x11: return writeData(io_device, l_value, l_l);
     case 0x60:
     case 0x61: {
       std::vector<unsigned char> l_answer{l_id, 5, ILV_STATUS_OK};
@@ -108,8 +104,7 @@ std::vector<unsigned char> IlvAnswer(IlvDevice& io_device, const unsigned char* 
       return std::vector<unsigned char>{l_id, 3, ILV_STATUS_OK,
                                         (unsigned char)(io_device.m_autotestReport & 0xFF),
                                         (unsigned char)(io_device.m_autotestReport >> 8)};
-    default:
-      return answer(l_id, ILV_STATUS_UNKNOWN);
+    default: return answer(l_id, ILV_STATUS_UNKNOWN);
   }
 }
 

@@ -41,8 +41,8 @@ struct SceneStep {
 std::vector<Finger> standardFingers(int i_count);
 // Empty glass for i_emptyFrames, the fingers arriving (offset) for i_arriveFrames, settled for
 // i_holdFrames, then leaving (empty again, held).
-std::vector<SceneStep> fingerTimeline(int i_count, uint32_t i_emptyFrames,
-                                      uint32_t i_arriveFrames, uint32_t i_holdFrames);
+std::vector<SceneStep> fingerTimeline(int i_count, uint32_t i_emptyFrames, uint32_t i_arriveFrames,
+                                      uint32_t i_holdFrames);
 
 struct ScannerConfig {
   std::string m_manufacturer = "Talvex";
@@ -61,7 +61,7 @@ struct ScannerConfig {
   uint16_t m_autotestReport = 0;
   uint32_t m_totalTime = 0x1000;  // GetTotalTime answer (quarter units)
   uint32_t m_eventCount = 7;
-  int m_renumerationDelayMs = 20;  // time off the bus after a renumeration request
+  int m_renumerationDelayMs = 20;          // time off the bus after a renumeration request
   bool m_refuseModeWhileStreaming = true;  // SelectMode answers 0xA1 while streaming
   // A file that gets one line per command frame received, its bytes in hex: the record of
   // commands() for a test that cannot reach this process's emulator (empty: none).
@@ -114,24 +114,24 @@ class Scanner {
   void setBrightness(unsigned char i_white);
 
   // ---- faults ------------------------------------------------------------------------------
-  void stallStreamTransfers(int i_count);    // the next stream transfers fail with a stall
-  void stallCommands(int i_count);           // the next command frames are refused (stall)
-  void failEepromReads(int i_count);         // the next EEPROM reads are refused (stall)
-  void hangStreamTransfers(int i_count);     // the next stream transfers never complete
-  void dropAnswers(int i_count);             // the next commands get no answer
+  void stallStreamTransfers(int i_count);         // the next stream transfers fail with a stall
+  void stallCommands(int i_count);                // the next command frames are refused (stall)
+  void failEepromReads(int i_count);              // the next EEPROM reads are refused (stall)
+  void hangStreamTransfers(int i_count);          // the next stream transfers never complete
+  void dropAnswers(int i_count);                  // the next commands get no answer
   void delayAnswers(int i_delayMs, int i_count);  // ... get it after i_delayMs
   // Forces the status byte of every answer to command i_id (-1 clears it).
   void setAnswerStatus(unsigned char i_id, int i_status);
   // Chunks of i_bytes (< 32 for an electrostatic burst), each ending its own transfer.
   void injectShortChunks(int i_count, int i_bytes);
-  void skipFrameNumbers(uint32_t i_count);   // the next frame number jumps by i_count
+  void skipFrameNumbers(uint32_t i_count);        // the next frame number jumps by i_count
   void truncateNextFrame(uint32_t i_pixelsKept);  // the next frame stops early
   // Isochronous packets whose bit is clear carry nothing (default all set).
   void setIsoPacketMask(uint64_t i_mask);
 
   // ---- state and records -------------------------------------------------------------------
   const ScannerConfig& config() const;
-  void setSensorId(unsigned char i_sensorId);   // rewrites container 3 byte 0
+  void setSensorId(unsigned char i_sensorId);  // rewrites container 3 byte 0
   std::vector<unsigned char> container(int i_number) const;
   void setContainer(int i_number, const std::vector<unsigned char>& i_bytes);
   std::vector<std::vector<unsigned char>> commands() const;  // ILV frames received
@@ -161,10 +161,10 @@ class Scanner {
   int hostSelectAltSetting(uint64_t i_generation, int i_setting);
   int hostEndpoints(uint64_t i_generation, BDS_UsbEndpoint* o_endpoints, int i_capacity) const;
   int hostString(uint64_t i_generation, int i_which, char* o_text, int i_size) const;
-  int hostBulk(uint64_t i_generation, unsigned char i_address, unsigned char* io_data,
-               int i_length, unsigned int i_timeoutMs, int* o_transferred);
-  int hostControl(uint64_t i_generation, uint8_t i_requestType, uint8_t i_request,
-                  uint16_t i_value, uint16_t i_index, unsigned char* io_data, uint16_t i_length);
+  int hostBulk(uint64_t i_generation, unsigned char i_address, unsigned char* io_data, int i_length,
+               unsigned int i_timeoutMs, int* o_transferred);
+  int hostControl(uint64_t i_generation, uint8_t i_requestType, uint8_t i_request, uint16_t i_value,
+                  uint16_t i_index, unsigned char* io_data, uint16_t i_length);
   int hostSubmit(uint64_t i_generation, StreamRequest* io_request);
   int hostAbort(uint64_t i_generation, unsigned char i_address);
   // The host lets go of the device: every request still queued completes, hung ones too.

@@ -34,6 +34,7 @@ std::vector<unsigned char> ManufacturingContainer(unsigned char i_sensorId, unsi
 std::vector<unsigned char> CalibrationContainer(const GeometryModel& i_model);
 
 // Area rectangles as container 3 holds them now; a zero-sized raw area falls back to the frame.
-void ContainerRawArea(const std::vector<unsigned char>& i_container3, int i_area, uint16_t o_rect[4]);
+void ContainerRawArea(const std::vector<unsigned char>& i_container3, int i_area,
+                      uint16_t o_rect[4]);
 
 }  // namespace dravik_emulator

@@ -16,8 +16,8 @@ std::vector<Finger> standardFingers(int i_count) {
   return l_fingers;
 }
 
-std::vector<SceneStep> fingerTimeline(int i_count, uint32_t i_emptyFrames,
-                                      uint32_t i_arriveFrames, uint32_t i_holdFrames) {
+std::vector<SceneStep> fingerTimeline(int i_count, uint32_t i_emptyFrames, uint32_t i_arriveFrames,
+                                      uint32_t i_holdFrames) {
   std::vector<SceneStep> l_steps;
   if (i_emptyFrames > 0) l_steps.push_back(SceneStep{i_emptyFrames, SceneKind::Empty, {}});
   if (i_arriveFrames > 0) {

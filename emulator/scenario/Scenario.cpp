@@ -47,8 +47,8 @@ bool parseScene(const std::string& i_value, std::vector<SceneStep>& io_steps) {
     l_step.m_kind = l_kind == "empty" ? SceneKind::Empty : SceneKind::Smudge;
   } else if (l_kind == "fingers") {
     unsigned long l_count = 0;
-    if (!toNumber(l_first, 4, &l_count) || l_count == 0 || !toNumber(l_second, 1000000, &l_frames) ||
-        l_frames == 0)
+    if (!toNumber(l_first, 4, &l_count) || l_count == 0 ||
+        !toNumber(l_second, 1000000, &l_frames) || l_frames == 0)
       return false;
     l_step.m_kind = SceneKind::Fingers;
     l_step.m_fingers = standardFingers((int)l_count);
@@ -65,8 +65,9 @@ bool applyKey(const std::string& i_key, const std::string& i_value, ScenarioScan
   unsigned long l_number = 0;
   if (i_key == "serial" || i_key == "manufacturer" || i_key == "product") {
     if (i_value.size() > 255) return false;
-    (i_key == "serial" ? l_config.m_serial
-                       : i_key == "manufacturer" ? l_config.m_manufacturer : l_config.m_product) = i_value;
+    (i_key == "serial"         ? l_config.m_serial
+     : i_key == "manufacturer" ? l_config.m_manufacturer
+                               : l_config.m_product) = i_value;
     return true;
   }
   if (i_key == "scene") return parseScene(i_value, io_entry.m_timeline);
@@ -86,9 +87,9 @@ bool applyKey(const std::string& i_key, const std::string& i_value, ScenarioScan
     const char* m_name;
     unsigned long m_max;
   };
-  static const NumericKey kKeys[] = {{"sensor", 255},      {"layout", 255},     {"firmware", 0xFFFFFF},
-                                     {"blank", 1},         {"alt_settings", 8}, {"autotest", 0xFFFF},
-                                     {"calibration_block", 1}, {"loop", 1}};
+  static const NumericKey kKeys[] = {
+      {"sensor", 255},     {"layout", 255},      {"firmware", 0xFFFFFF},   {"blank", 1},
+      {"alt_settings", 8}, {"autotest", 0xFFFF}, {"calibration_block", 1}, {"loop", 1}};
   for (const NumericKey& l_k : kKeys) {
     if (i_key != l_k.m_name) continue;
     if (!toNumber(i_value, l_k.m_max, &l_number)) return false;

@@ -31,9 +31,12 @@ void produceFrame(ScannerState& io_state, std::unique_lock<std::mutex>& io_lock)
   uint16_t l_rect[4];
   ContainerRawArea(io_state.m_ilv.m_containers[3],
                    io_state.m_ilv.m_deviceMode == 0 ? 1 : io_state.m_ilv.m_deviceMode, l_rect);
-  const uint64_t l_key[6] = {io_state.m_timelineVersion, (uint64_t)(l_stepIndex + 1),
+  const uint64_t l_key[6] = {io_state.m_timelineVersion,
+                             (uint64_t)(l_stepIndex + 1),
                              ((uint64_t)l_rect[0] << 16) | l_rect[1],
-                             ((uint64_t)l_rect[2] << 16) | l_rect[3], io_state.m_white, 1};
+                             ((uint64_t)l_rect[2] << 16) | l_rect[3],
+                             io_state.m_white,
+                             1};
   std::shared_ptr<const std::vector<unsigned char>> l_pixels;
   bool l_cached = io_state.m_cachePixels != nullptr;
   for (int l_i = 0; l_i < 6 && l_cached; ++l_i) l_cached = io_state.m_cacheKey[l_i] == l_key[l_i];

@@ -4,9 +4,9 @@
 
 namespace dravik_emulator {
 
-std::vector<Segment> FrameSegments(uint16_t i_width, uint16_t i_height, uint32_t i_number,
-                                   const std::shared_ptr<const std::vector<unsigned char>>& i_pixels,
-                                   size_t i_pixelsKept) {
+std::vector<Segment> FrameSegments(
+    uint16_t i_width, uint16_t i_height, uint32_t i_number,
+    const std::shared_ptr<const std::vector<unsigned char>>& i_pixels, size_t i_pixelsKept) {
   auto l_header = std::make_shared<std::vector<unsigned char>>(RAW_FRAME_HEADER_SIZE);
   unsigned char* l_h = l_header->data();
   for (int l_i = 0; l_i < 8; ++l_i) l_h[l_i] = (l_i % 2 == 0) ? 0xFF : 0x00;
@@ -20,7 +20,8 @@ std::vector<Segment> FrameSegments(uint16_t i_width, uint16_t i_height, uint32_t
   l_head.m_data = l_header;
   l_head.m_length = l_header->size();
   l_segments.push_back(l_head);
-  const size_t l_kept = i_pixels ? (i_pixelsKept < i_pixels->size() ? i_pixelsKept : i_pixels->size()) : 0;
+  const size_t l_kept =
+      i_pixels ? (i_pixelsKept < i_pixels->size() ? i_pixelsKept : i_pixels->size()) : 0;
   if (l_kept > 0) {
     Segment l_body;
     l_body.m_data = i_pixels;

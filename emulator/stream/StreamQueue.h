@@ -24,9 +24,9 @@ struct Segment {
 
 // Sync pattern FF 00 x 4, width, height, frame number (little-endian), then i_pixelsKept of the
 // frame's pixels (fewer than width x height for a truncated frame).
-std::vector<Segment> FrameSegments(uint16_t i_width, uint16_t i_height, uint32_t i_number,
-                                   const std::shared_ptr<const std::vector<unsigned char>>& i_pixels,
-                                   size_t i_pixelsKept);
+std::vector<Segment> FrameSegments(
+    uint16_t i_width, uint16_t i_height, uint32_t i_number,
+    const std::shared_ptr<const std::vector<unsigned char>>& i_pixels, size_t i_pixelsKept);
 
 class StreamQueue {
  public:

@@ -53,7 +53,9 @@ class EmulatedScanner : public testing::Test {
   void TearDown() override { resetBus(); }
   void command(std::vector<unsigned char> i_frame) {
     int l_n = 0;
-    ASSERT_EQ(m_scanner->hostBulk(m_scanner->generation(), 0x01, i_frame.data(), (int)i_frame.size(), 100, &l_n), 0);
+    ASSERT_EQ(m_scanner->hostBulk(m_scanner->generation(), 0x01, i_frame.data(),
+                                  (int)i_frame.size(), 100, &l_n),
+              0);
     unsigned char l_answer[64];
     ASSERT_EQ(m_scanner->hostBulk(m_scanner->generation(), 0x81, l_answer, 64, 100, &l_n), 0);
   }
@@ -151,7 +153,8 @@ TEST(EmulatedScannerRecord, CommandsReceivedGoToTheRecordFile) {
   int l_n = 0;
   ASSERT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_led, 5, 100, &l_n), 0);
   l_scanner->stallCommands(1);  // refused: not received
-  EXPECT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_stop, 2, 100, &l_n), BDS_USB_STALL);
+  EXPECT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_stop, 2, 100, &l_n),
+            BDS_USB_STALL);
   ASSERT_EQ(l_scanner->hostBulk(l_scanner->generation(), 0x01, l_stop, 2, 100, &l_n), 0);
   std::ifstream l_file(l_path);
   std::vector<std::string> l_lines;
@@ -177,7 +180,8 @@ TEST_F(EmulatedScanner, BlankControllerRunsOnlyAnImageWithTheMarker) {
   unsigned char l_hold = 1;
   unsigned char l_release = 0;
   unsigned char l_foreign[4] = {0x80, 0xFE, 0, 0};
-  EXPECT_EQ(l_scanner->hostControl(l_gen, 0x40, 0xA8, 0, 0, nullptr, 0), BDS_USB_STALL) << "no firmware";
+  EXPECT_EQ(l_scanner->hostControl(l_gen, 0x40, 0xA8, 0, 0, nullptr, 0), BDS_USB_STALL)
+      << "no firmware";
   l_scanner->hostControl(l_gen, 0x40, 0xA0, 0xE600, 0, &l_hold, 1);
   l_scanner->hostControl(l_gen, 0x40, 0xA0, 0x0000, 0, l_foreign, 4);
   l_scanner->hostControl(l_gen, 0x40, 0xA0, 0xE600, 0, &l_release, 1);
@@ -206,15 +210,16 @@ TEST_F(EmulatedScanner, BlankControllerRunsOnlyAnImageWithTheMarker) {
 
 TEST(Scenario, ParsesScannersAndRefusesWhatItDoesNotKnow) {
   std::vector<ScenarioScanner> l_scanners;
-  ASSERT_EQ(ParseScenario("serial = A-1\n"
-                          "fps = 0   # unpaced\n"
-                          "scene = empty 3\n"
-                          "scene = fingers 4 10\n"
-                          "[scanner]\n"
-                          "blank = 1\nsensor = 0xC3\nfirmware = 0x010502\nloop = 1\nscene = smudge 2\n"
-                          "command_record = /tmp/x/commands.txt\n",
-                          l_scanners),
-            0);
+  ASSERT_EQ(
+      ParseScenario("serial = A-1\n"
+                    "fps = 0   # unpaced\n"
+                    "scene = empty 3\n"
+                    "scene = fingers 4 10\n"
+                    "[scanner]\n"
+                    "blank = 1\nsensor = 0xC3\nfirmware = 0x010502\nloop = 1\nscene = smudge 2\n"
+                    "command_record = /tmp/x/commands.txt\n",
+                    l_scanners),
+      0);
   ASSERT_EQ(l_scanners.size(), 2u);
   EXPECT_EQ(l_scanners[0].m_config.m_serial, "A-1");
   EXPECT_EQ(l_scanners[0].m_config.m_framesPerSecond, 0.0);
@@ -228,9 +233,10 @@ TEST(Scenario, ParsesScannersAndRefusesWhatItDoesNotKnow) {
   EXPECT_EQ(l_scanners[1].m_timeline[0].m_kind, SceneKind::Smudge);
   EXPECT_EQ(l_scanners[1].m_config.m_commandRecord, "/tmp/x/commands.txt");
   EXPECT_TRUE(l_scanners[0].m_config.m_commandRecord.empty());
-  const char* kBad[] = {"sensor = 256\n", "fps = -1\n", "colour = red\n", "scene = fingers 5 3\n",
-                        "scene = empty\n", "blank = yes\n", "no equals sign\n", "firmware = 0x1000000\n",
-                        "scene = empty 3 4\n", "command_record =\n"};
+  const char* kBad[] = {
+      "sensor = 256\n",      "fps = -1\n",        "colour = red\n",   "scene = fingers 5 3\n",
+      "scene = empty\n",     "blank = yes\n",     "no equals sign\n", "firmware = 0x1000000\n",
+      "scene = empty 3 4\n", "command_record =\n"};
   for (const char* l_text : kBad) {
     EXPECT_EQ(ParseScenario(l_text, l_scanners), -1) << l_text;
     EXPECT_TRUE(l_scanners.empty());

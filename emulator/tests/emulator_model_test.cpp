@@ -32,8 +32,12 @@ TEST(EmulatorModel, ManufacturingContainerAndCalibrationBlockAreWhatTheOpenReads
   std::vector<unsigned char> l_c5 = l_scanner.container(5);
   ASSERT_EQ(l_c5.size(), (size_t)CALIBRATION_PARAMETERS_SIZE);
   uint16_t l_length = 0;
-  EXPECT_EQ(CalibrationParameters_CheckGeometry(l_c5.data(), CALIBRATION_CHECK_FROM_END_FIELD, &l_length), 0);
-  EXPECT_EQ(CalibrationParameters_CheckGeometry(l_c5.data(), CALIBRATION_CHECK_FROM_LENGTH, &l_length), 0);
+  EXPECT_EQ(
+      CalibrationParameters_CheckGeometry(l_c5.data(), CALIBRATION_CHECK_FROM_END_FIELD, &l_length),
+      0);
+  EXPECT_EQ(
+      CalibrationParameters_CheckGeometry(l_c5.data(), CALIBRATION_CHECK_FROM_LENGTH, &l_length),
+      0);
   EXPECT_EQ(l_length, GEOMETRY_MODEL_SIZE);
   BDS_Buffer l_block = {CALIBRATION_PARAMETERS_SIZE, l_c5.data()};
   BDS_Buffer l_payload = {0, nullptr};
@@ -49,8 +53,10 @@ TEST(EmulatorModel, ManufacturingContainerAndCalibrationBlockAreWhatTheOpenReads
   int l_height = 0;
   std::vector<unsigned char> l_grid(13500);
   unsigned int l_gridLength = 0;
-  ASSERT_EQ(CalibrationParameters_ReadBlackImageRecord(l_c5.data(), &l_width, &l_height, l_grid.data(),
-                                                       (unsigned int)l_grid.size(), &l_gridLength), 0);
+  ASSERT_EQ(
+      CalibrationParameters_ReadBlackImageRecord(l_c5.data(), &l_width, &l_height, l_grid.data(),
+                                                 (unsigned int)l_grid.size(), &l_gridLength),
+      0);
   EXPECT_EQ(l_width, 2000);
   EXPECT_EQ(l_height, 3000);
   EXPECT_EQ(l_gridLength, 63u * 188u);
@@ -80,7 +86,8 @@ TEST(EmulatorModel, RawToOutputInvertsTheModelWithItsRadialTerm) {
     for (int l_v : {0, 700, 1499}) {
       double l_x = 0.0;
       double l_y = 0.0;
-      GeometryLib_ProjectPoint(l_u, l_v, l_model.rawWidth * 0.5, l_model.rawHeight * 0.5, &l_model, &l_x, &l_y);
+      GeometryLib_ProjectPoint(l_u, l_v, l_model.rawWidth * 0.5, l_model.rawHeight * 0.5, &l_model,
+                               &l_x, &l_y);
       double l_u2 = 0.0;
       double l_v2 = 0.0;
       l_renderer.rawToOutput(l_x, l_y, &l_u2, &l_v2);
@@ -111,7 +118,8 @@ struct Window {
   double m_mean = 0.0;
 };
 
-Window window(const std::vector<unsigned char>& i_image, int i_width, int i_cx, int i_cy, int i_half) {
+Window window(const std::vector<unsigned char>& i_image, int i_width, int i_cx, int i_cy,
+              int i_half) {
   Window l_w;
   double l_sum = 0.0;
   int l_n = 0;

@@ -62,8 +62,7 @@ int BDS_ICS_Wrapper_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int
       i_optionValue, i_waitCount);
 }
 
-int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session,
-                                                  BDS_Image* io_image,
+int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session, BDS_Image* io_image,
                                                   BDS_PresenceDetectionResult* io_result) {
   return BDS_CallOrisca<BDS_ICS_ClosePresenceDetectionProcessFunction>(
       ICS_SLOT_CLOSE_PRESENCE_DETECTION, io_session, io_image, io_result);
@@ -76,8 +75,8 @@ int BDS_ICS_Wrapper_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count
 
 BDS_API int BDS_ProcessBitmap(const unsigned char* i_source, int i_width, int i_height,
                               unsigned char* o_destination) {
-  return BDS_CallOrisca<BDS_ICS_ProcessBitmapFunction>(ICS_SLOT_PROCESS_BITMAP, i_source,
-                                                       i_width, i_height, o_destination);
+  return BDS_CallOrisca<BDS_ICS_ProcessBitmapFunction>(ICS_SLOT_PROCESS_BITMAP, i_source, i_width,
+                                                       i_height, o_destination);
 }
 
 int BDS_ICS_Wrapper_AnalyseImageForExploitation(int i_analysisType, const BDS_Image* i_image,

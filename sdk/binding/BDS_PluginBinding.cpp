@@ -65,8 +65,10 @@ int BDS_Bind(BDS_Plugin& io_plugin) {
   void** l_table = nullptr;
   int l_result = l_getInterface(&l_type, &l_version, &l_table, &l_count);
   if (l_result == 0) {
-    if (l_type != io_plugin.m_type) l_result = ERROR_DLL_TYPE;
-    else if (l_version != io_plugin.m_version) l_result = ERROR_DLL_VERSION;
+    if (l_type != io_plugin.m_type)
+      l_result = ERROR_DLL_TYPE;
+    else if (l_version != io_plugin.m_version)
+      l_result = ERROR_DLL_VERSION;
   } else if (l_result == -1) {
     l_result = 0;
   }

@@ -79,14 +79,10 @@ bool BDS_WaitForOutcome(int i_handle, BDS_CalibrationContext* i_context) {
 
 int BDS_OutcomeResult(int i_state) {
   switch (i_state) {
-    case BDS_CALIBRATION_DONE:
-      return RC_OK;
-    case BDS_CALIBRATION_DIRTY:
-      return RC_DIRTY_DEVICE;
-    case BDS_CALIBRATION_NO_ARTIFICIAL_IMAGE:
-      return RC_INVALID_UNIFORMITY_IMAGE_FILE;
-    default:
-      return RC_UNCALIBRABLE_DEVICE;
+    case BDS_CALIBRATION_DONE: return RC_OK;
+    case BDS_CALIBRATION_DIRTY: return RC_DIRTY_DEVICE;
+    case BDS_CALIBRATION_NO_ARTIFICIAL_IMAGE: return RC_INVALID_UNIFORMITY_IMAGE_FILE;
+    default: return RC_UNCALIBRABLE_DEVICE;
   }
 }
 

@@ -47,7 +47,8 @@ bool BDS_Accumulate(BDS_CalibrationContext& io_context, const BDS_Image& i_frame
   if (io_context.m_average.m_imageData) {
     const uint32_t l_count = static_cast<uint32_t>(io_context.m_framesAdded);
     for (uint64_t i = 0; i < l_size; i++)
-      io_context.m_average.m_imageData[i] = static_cast<unsigned char>(io_context.m_sums[i] / l_count);
+      io_context.m_average.m_imageData[i] =
+          static_cast<unsigned char>(io_context.m_sums[i] / l_count);
   }
   delete[] io_context.m_sums;
   io_context.m_sums = nullptr;

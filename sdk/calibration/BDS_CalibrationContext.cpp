@@ -64,6 +64,7 @@ void BDS_CalibrationContextLeave(BDS_CalibrationContext* io_context) {
 
 void BDS_CalibrationContextDetach(BDS_CalibrationContext* io_context) {
   std::lock_guard<std::mutex> l_lock(g_m_contexts);
-  if (g_p_registered[io_context->m_handle] == io_context) g_p_registered[io_context->m_handle] = nullptr;
+  if (g_p_registered[io_context->m_handle] == io_context)
+    g_p_registered[io_context->m_handle] = nullptr;
   io_context->m_callEnded = true;
 }

@@ -21,8 +21,9 @@ int BDS_CalibrationComputeSession(BDS_IcsSession* io_session, BDS_Image* i_white
       BDS_OriscaSlot(ICS_SLOT_COMPUTE_SESSION_CALIBRATION, &l_result));
   // The slot's fourth argument, where area 1's raw area would go, is an int that Orisca does
   // not read (an address would not fit it in a 64-bit build): 0 stands for the area.
-  return l_compute ? l_compute(io_session, i_white, i_black, 0, i_calibrationParameters, i_outputType)
-                   : l_result;
+  return l_compute
+             ? l_compute(io_session, i_white, i_black, 0, i_calibrationParameters, i_outputType)
+             : l_result;
 }
 
 int BDS_CalibrationCleanSensor(BDS_IcsSession* io_session, BDS_Image* i_live,

@@ -37,8 +37,8 @@ void BDS_BringDeviceZeroToClosed() {
 void BDS_HandlePlugEvent(uint16_t i_event) {
   BDS_BringDeviceZeroToClosed();
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(0);
-  BDS_DeviceEventCallback l_callback =
-      i_event == BDS_DEVICE_ARRIVAL ? l_session.m_arrivalCallback : l_session.m_removalCallback;
+  BDS_DeviceEventCallback l_callback = i_event == BDS_DEVICE_ARRIVAL ? l_session.m_arrivalCallback
+                                                                     : l_session.m_removalCallback;
   if (!l_callback) return;
   while (g_b_calibrationDuringOpen) Sleep(BDS_PollStepMs());
   l_callback(0, BDS_GetProcessData(0)->m_setup.m_userContext);

@@ -16,7 +16,8 @@ int BDS_ILV_ReadData(int i_device, int i_container, unsigned short i_address, in
   unsigned char l_answer[ILV_ANSWER_SIZE];
   int l_result = BDS_ILV_Exchange(i_device, l_frame, l_answer, ILV_STATUS_NO_ANSWER);
   if (l_result != 0) {
-    BDS_LOG(1, "Exiting BDS_ILV_ReadData because BDS_ExchangeCommandWithBiometricDevice failed: %i\n",
+    BDS_LOG(1,
+            "Exiting BDS_ILV_ReadData because BDS_ExchangeCommandWithBiometricDevice failed: %i\n",
             l_result);
     return l_result;
   }

@@ -10,8 +10,14 @@ void BDS_NoRecord(int) {}
 int BDS_NoOpen(int, int*, void*) { return RC_INVALID_DEVICE_HANDLE; }
 int BDS_NoClose(int) { return RC_INVALID_DEVICE_HANDLE; }
 
-BDS_DeviceHooks g_s_hooks = {BDS_NoBrokenDeviceClose, BDS_NoLiveCallback, BDS_NoSelectMode,
-                             BDS_NoRecord, BDS_NoRecord, BDS_NoOpen, BDS_NoClose, BDS_NoClose,
+BDS_DeviceHooks g_s_hooks = {BDS_NoBrokenDeviceClose,
+                             BDS_NoLiveCallback,
+                             BDS_NoSelectMode,
+                             BDS_NoRecord,
+                             BDS_NoRecord,
+                             BDS_NoOpen,
+                             BDS_NoClose,
+                             BDS_NoClose,
                              BDS_NoClose};
 }  // namespace
 

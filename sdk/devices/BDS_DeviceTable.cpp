@@ -80,8 +80,7 @@ int BDS_ProcessNewEnumeration(void) {
     createWindowsEvent(&l_session.m_stopExtractionEvent, 0, 1, "StopExtractionEvent");
     createWindowsEvent(&l_session.m_endExtractionEvent, 0, 1, "EndExtractionEvent");
   }
-  BDS_LOG(2, "Exiting BDS_ProcessNewEnumeration with %d devices, status %d.\n", l_count,
-          l_status);
+  BDS_LOG(2, "Exiting BDS_ProcessNewEnumeration with %d devices, status %d.\n", l_count, l_status);
   return l_status;
 }
 

@@ -33,7 +33,8 @@ void BDS_TakeHeader(BDS_Image& io_image, const BDS_Image& i_frame) {
 void BDS_CopyLivePixels(BDS_Image& io_live, const BDS_Image& i_frame) {
   uint64_t l_size = static_cast<uint64_t>(i_frame.m_width) * i_frame.m_height;
   if (l_size > BDS_LIVE_BUFFER_SIZE) l_size = BDS_LIVE_BUFFER_SIZE;
-  if (io_live.m_imageData && i_frame.m_imageData) memcpy(io_live.m_imageData, i_frame.m_imageData, l_size);
+  if (io_live.m_imageData && i_frame.m_imageData)
+    memcpy(io_live.m_imageData, i_frame.m_imageData, l_size);
 }
 
 // The extraction's hold of "DeviceMutex" passes through the per-mode processing, which releases
@@ -78,8 +79,7 @@ void BDS_PrepareFinalImage(BDS_ProcessData& io_data, const BDS_Image& i_frame, u
 // the final image back. Takes the mutex again (io_deviceHold) and tells whether a getter
 // still waits for the capture of i_mode, whose session field is i_session: only then is its
 // final image made.
-bool BDS_CaptureStillWaited(BDS_ProcessData& io_data, int i_mode,
-                            const std::atomic<int>& i_session,
+bool BDS_CaptureStillWaited(BDS_ProcessData& io_data, int i_mode, const std::atomic<int>& i_session,
                             tessel::Hold& io_deviceHold) TESSEL_NO_THREAD_SAFETY_ANALYSIS {
   if (!io_deviceHold.retake(g_u_finalImageMutexWaitMs)) return false;
   return io_data.m_settings.m_acquisitionMode == i_mode && i_session == 0;
@@ -107,7 +107,8 @@ void BDS_ProcessLive(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_handle
                                        io_data.m_settings.m_liveSamplingMode,
                                        &io_data.m_output.m_liveImage) == 0)
       io_data.m_output.m_liveImage.m_processingFlags |= BDS_PF_LIVE | BDS_PF_NORMALIZED;
-    io_data.m_statistics[BDS_STAT_MS_ORISCA_LIVE] += static_cast<uint32_t>(GetTickCount64() - l_start);
+    io_data.m_statistics[BDS_STAT_MS_ORISCA_LIVE] +=
+        static_cast<uint32_t>(GetTickCount64() - l_start);
   } else {
     BDS_CopyLivePixels(io_data.m_output.m_liveImage, io_frame);
   }
@@ -140,7 +141,8 @@ void BDS_ProcessDirect(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_hand
     int l_result = BDS_ICS_Wrapper_NormalizeImage(BDS_GetIcsSession(i_handle), &io_frame,
                                                   io_data.m_settings.m_directSamplingMode,
                                                   &io_data.m_output.m_finalImage);
-    io_data.m_statistics[BDS_STAT_MS_ORISCA_DIRECT] += static_cast<uint32_t>(GetTickCount64() - l_start);
+    io_data.m_statistics[BDS_STAT_MS_ORISCA_DIRECT] +=
+        static_cast<uint32_t>(GetTickCount64() - l_start);
     if (l_result == 0) {
       io_data.m_output.m_finalImage.m_processingFlags |= BDS_PF_DIRECT | BDS_PF_NORMALIZED;
     } else {
@@ -155,19 +157,14 @@ void BDS_ProcessDirect(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_hand
   g_i_directImageReady = 1;
 }
 
-void BDS_Animate(int i_handle, unsigned char i_action, const BDS_PresenceDetectionResult* i_result) {
+void BDS_Animate(int i_handle, unsigned char i_action,
+                 const BDS_PresenceDetectionResult* i_result) {
   switch (i_action) {
     case AA_NONE:
-    case AA_STOP_DTPR:
-      return;
-    case AA_ANIMATE_LEDS:
-      BDS_AnimateLeds(i_handle, i_result);
-      return;
-    case AA_ANIMATE_LEDS_THUMB:
-      BDS_AnimateLedsThumb(i_handle, i_result);
-      return;
-    default:
-      BDS_AnimateLedsLeft(i_handle, i_result);
+    case AA_STOP_DTPR: return;
+    case AA_ANIMATE_LEDS: BDS_AnimateLeds(i_handle, i_result); return;
+    case AA_ANIMATE_LEDS_THUMB: BDS_AnimateLedsThumb(i_handle, i_result); return;
+    default: BDS_AnimateLedsLeft(i_handle, i_result);
   }
 }
 
@@ -185,7 +182,8 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   int l_result = BDS_ICS_Wrapper_ProcessImageForPresenceDetection(
       BDS_GetIcsSession(i_handle), &io_frame, io_data.m_settings.m_liveSamplingMode,
       &io_data.m_output.m_liveImage, &io_data.m_output.m_presenceResult);
-  io_data.m_statistics[BDS_STAT_MS_ORISCA_DETECTION] += static_cast<uint32_t>(GetTickCount64() - l_start);
+  io_data.m_statistics[BDS_STAT_MS_ORISCA_DETECTION] +=
+      static_cast<uint32_t>(GetTickCount64() - l_start);
   if (l_result != 0) {
     io_deviceHold.release();
     return;
@@ -205,7 +203,8 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
   if (!BDS_CaptureStillWaited(io_data, AM_DETECTION, io_data.m_output.m_detectionSession,
                               io_deviceHold))
     return;
-  BDS_PrepareFinalImage(io_data, io_frame, BDS_PF_NORMALIZED | BDS_PF_DETECTED, 0, IE_MEMORY_ERROR_21);
+  BDS_PrepareFinalImage(io_data, io_frame, BDS_PF_NORMALIZED | BDS_PF_DETECTED, 0,
+                        IE_MEMORY_ERROR_21);
   io_data.m_output.m_detectionSession = -1;
   BDS_AnimateLedsAllOff(i_handle, &io_data.m_output.m_presenceResult);
   BDS_SignalSession(io_data, l_action == AA_STOP_DTPR ? BDS_EVENT_STOP_CAPTURE : BDS_EVENT_SESSION);
@@ -213,34 +212,34 @@ void BDS_ProcessDetection(BDS_ProcessData& io_data, BDS_Image& io_frame, int i_h
 
 // Rolled-finger and signature frames are shown as their headers only; the capture ends by a
 // frame count or by the signature flag.
-void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame,
-                        tessel::Hold& io_deviceHold, bool i_signature) {
-  std::atomic<int>& l_sessionField =
-      i_signature ? io_data.m_output.m_signatureSession : io_data.m_output.m_rolledSession;
+void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame, tessel::Hold& io_deviceHold,
+                        bool i_signature) {
+  std::atomic<int>& l_sessionField = i_signature ? io_data.m_output.m_signatureSession
+                                                 : io_data.m_output.m_rolledSession;
   if (l_sessionField == -1) {
     io_data.m_statistics[BDS_STAT_FRAMES_OUT_OF_MODE]++;
     return;
   }
   io_data.m_statistics[i_signature ? BDS_STAT_FRAMES_SIGNATURE : BDS_STAT_FRAMES_ROLLED]++;
   io_data.m_statistics[i_signature ? BDS_STAT_SIGNATURE_FRAMES : BDS_STAT_ROLLED_FRAMES]++;
-  int& l_frames =
-      i_signature ? io_data.m_output.m_signatureFrames : io_data.m_output.m_rolledFrames;
+  int& l_frames = i_signature ? io_data.m_output.m_signatureFrames
+                              : io_data.m_output.m_rolledFrames;
   l_frames++;
   BDS_TakeHeader(io_data.m_output.m_liveImage, io_frame);
   BDS_BindOrisca();
   BDS_LiveProcessInfo l_info = {};
   BDS_ShowLive(io_data, &l_info, io_deviceHold,
                i_signature ? BDS_STAT_MS_CALLBACK_SIGNATURE : BDS_STAT_MS_CALLBACK_ROLLED);
-  bool l_done =
-      i_signature ? io_data.m_output.m_signatureInfo == 1 : l_frames > g_i_rolledFramesToImage;
+  bool l_done = i_signature ? io_data.m_output.m_signatureInfo == 1
+                            : l_frames > g_i_rolledFramesToImage;
   if (!l_done) return;
   if (!BDS_CaptureStillWaited(io_data, i_signature ? AM_SIGNATURE : AM_ROLLED_FINGER,
                               l_sessionField, io_deviceHold))
     return;
-  BDS_PrepareFinalImage(io_data, io_frame,
-                        i_signature ? (BDS_PF_SIGNATURE | BDS_PF_NORMALIZED)
-                                    : (BDS_PF_ROLLED | BDS_PF_NORMALIZED),
-                        i_signature ? 2 : 1, IE_MEMORY_ERROR_22);
+  BDS_PrepareFinalImage(
+      io_data, io_frame,
+      i_signature ? (BDS_PF_SIGNATURE | BDS_PF_NORMALIZED) : (BDS_PF_ROLLED | BDS_PF_NORMALIZED),
+      i_signature ? 2 : 1, IE_MEMORY_ERROR_22);
   // No processing computes these images' pixels: hand over a blank page, never uninitialised
   // heap memory.
   if (io_data.m_output.m_finalImage.m_imageData)
@@ -255,23 +254,12 @@ void BDS_ProcessCounted(BDS_ProcessData& io_data, BDS_Image& io_frame,
 int BDS_callbackProcess(BDS_Image* io_frame, int i_handle, tessel::Hold& io_deviceHold) {
   BDS_ProcessData& l_data = *BDS_GetProcessData(i_handle);
   switch (l_data.m_settings.m_acquisitionMode) {
-    case AM_LIVE:
-      BDS_ProcessLive(l_data, *io_frame, i_handle, io_deviceHold);
-      break;
-    case AM_DIRECT:
-      BDS_ProcessDirect(l_data, *io_frame, i_handle);
-      break;
-    case AM_DETECTION:
-      BDS_ProcessDetection(l_data, *io_frame, i_handle, io_deviceHold);
-      break;
-    case AM_ROLLED_FINGER:
-      BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, false);
-      break;
-    case AM_SIGNATURE:
-      BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, true);
-      break;
-    default:
-      break;
+    case AM_LIVE: BDS_ProcessLive(l_data, *io_frame, i_handle, io_deviceHold); break;
+    case AM_DIRECT: BDS_ProcessDirect(l_data, *io_frame, i_handle); break;
+    case AM_DETECTION: BDS_ProcessDetection(l_data, *io_frame, i_handle, io_deviceHold); break;
+    case AM_ROLLED_FINGER: BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, false); break;
+    case AM_SIGNATURE: BDS_ProcessCounted(l_data, *io_frame, io_deviceHold, true); break;
+    default: break;
   }
   return 0;
 }

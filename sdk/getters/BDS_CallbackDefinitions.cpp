@@ -41,8 +41,7 @@ BDS_API int BDS_DefineDeviceUnpluggedProcess(int i_handle, BDS_DeviceEventCallba
 }
 
 // Plug events concern device 0, open or not: the handle is not read.
-BDS_API int BDS_DefineDeviceNotificationProcess(int,
-                                                BDS_DeviceEventCallback i_removalCallback,
+BDS_API int BDS_DefineDeviceNotificationProcess(int, BDS_DeviceEventCallback i_removalCallback,
                                                 BDS_DeviceEventCallback i_arrivalCallback) {
   BDS_LOG(1, "Entering BDS_DefineDeviceUnpluggedProcess.\n");
   BDS_GetDeviceSession(0)->m_removalCallback = i_removalCallback;

@@ -20,8 +20,10 @@ void BDS_CloseDetectionOnWhite(int i_handle) {
   l_scratch.m_height = l_data.m_setup.m_outputArea[0][3];
   const uint64_t l_size = static_cast<uint64_t>(l_scratch.m_width) * l_scratch.m_height;
   l_scratch.m_imageData = BDS_imageAllocate(l_size);
-  if (l_scratch.m_imageData) memset(l_scratch.m_imageData, 255, static_cast<size_t>(l_size));
-  else l_scratch.m_width = l_scratch.m_height = 0;
+  if (l_scratch.m_imageData)
+    memset(l_scratch.m_imageData, 255, static_cast<size_t>(l_size));
+  else
+    l_scratch.m_width = l_scratch.m_height = 0;
   BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_GetIcsSession(i_handle), &l_scratch,
                                                 &l_data.m_output.m_presenceResult);
   BDS_imageRelease(l_scratch.m_imageData);
@@ -126,11 +128,9 @@ int BDS_CaptureDetected(int i_handle, int i_timeoutMs, BDS_Image* o_image,
 }  // namespace
 
 BDS_API int BDS_GetDetectedImage(int i_handle, int i_timeoutMs, BDS_Image* o_image,
-                                 BDS_PresenceDetectionResult* o_result,
-                                 int* o_nbFingersDetected) {
+                                 BDS_PresenceDetectionResult* o_result, int* o_nbFingersDetected) {
   BDS_LOG(1, "Entering BDS_GetDetectedImage.\n");
-  int l_result = BDS_CaptureDetected(i_handle, i_timeoutMs, o_image, o_result,
-                                     o_nbFingersDetected);
+  int l_result = BDS_CaptureDetected(i_handle, i_timeoutMs, o_image, o_result, o_nbFingersDetected);
   BDS_LOG(1, "Exiting BDS_GetDetectedImage with return code %d.\n", l_result);
   return l_result;
 }

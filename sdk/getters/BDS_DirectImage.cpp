@@ -60,8 +60,7 @@ BDS_API int BDS_GetDirectImage(int i_handle, unsigned int i_timeoutMs, BDS_Image
   return l_result;
 }
 
-BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs,
-                                       BDS_Image* o_image) {
+BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image) {
   BDS_LOG(1, "Entering BDS_GetDirectFilteredImage.\n");
   int l_result = ERROR_UNAVAILABLE_SERVICE;
   if (!g_i_reservedServices) {

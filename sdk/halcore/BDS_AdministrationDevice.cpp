@@ -23,12 +23,15 @@ int BDS_OpenAdministration(int i_deviceIndex, int* o_handle) {
   if (o_handle) *o_handle = i_deviceIndex;
   BDS_DeviceSession& l_session = *BDS_GetDeviceSession(i_deviceIndex);
   if (l_session.m_state != BD_CLOSED) {
-    BDS_LOG(1, "Exiting BDS_OpenAdministrationDevice: RC_DEVICE_ALREADY_OPEN m_state is not BD_CLOSED.\n");
+    BDS_LOG(
+        1,
+        "Exiting BDS_OpenAdministrationDevice: RC_DEVICE_ALREADY_OPEN m_state is not BD_CLOSED.\n");
     return RC_DEVICE_ALREADY_OPEN;
   }
   if (ObtainOpenMutex() != RC_OK) return RC_DEVICE_ALREADY_OPEN;
   if (g_i_maxDevices == 0 || g_i_statusEnumerate == -1) BDS_ProcessNewEnumeration();
-  if (i_deviceIndex >= g_i_maxDevices) return BDS_FailAdministrationOpen(i_deviceIndex, RC_INVALID_DEVICE_INDEX);
+  if (i_deviceIndex >= g_i_maxDevices)
+    return BDS_FailAdministrationOpen(i_deviceIndex, RC_INVALID_DEVICE_INDEX);
   l_session.m_pendingError = 0;
   int& l_steps = BDS_GetOpenRecord(i_deviceIndex)->m_steps;
   l_steps = 0;

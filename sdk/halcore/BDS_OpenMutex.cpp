@@ -31,7 +31,9 @@ int ObtainOpenMutex(void) {
   }
   uint32_t l_wait = WaitForSingleObject(g_h_openMutex, BDS_Sdk_Times().m_openMutexWaitMs);
   if (l_wait != WAIT_OBJECT_0 && l_wait != WAIT_ABANDONED) {
-    BDS_LOG(1, "Exiting ObtainOpenMutex: openMutex already owned (device already open in another process).\n");
+    BDS_LOG(1,
+            "Exiting ObtainOpenMutex: openMutex already owned (device already open in another "
+            "process).\n");
     CloseHandle(g_h_openMutex);
     g_h_openMutex = 0;
     g_b_openMarkerHeld = false;

@@ -3,6 +3,7 @@
 #include "BDS_Halcore.h"
 #include "BDS_SDKInformation.h"
 
+// clang-format off
 #define BDS_SDK_SLOTS(X)                                                                      \
   X(BDS_OpenBiometricDevice) X(BDS_CloseBiometricDevice) X(BDS_CloseUnpluggedDevice)        \
   X(BDS_GetBiometricDeviceDescriptor) X(BDS_SetParametersForLiveMode)                       \
@@ -23,14 +24,19 @@
   X(BDS_ComputeDeviceCalibrationParameters) X(BDS_LearnBlackImage) X(BDS_SetDeviceMode)     \
   X(BDS_SetMiscParameters)
 
+// clang-format on
 namespace {
 #define BDS_ENTRY(name) reinterpret_cast<void*>(&name),
 const int g_i_sdkSlots = 47;
 const int g_i_sdkVersion = 12;
 // Slots 36 to 39 hold no service.
-void* g_p_sdkInterfaceTable[g_i_sdkSlots + 2] = {
-    BDS_SDK_SLOTS(BDS_ENTRY) nullptr, nullptr, nullptr, nullptr,
-    BDS_SDK_SLOTS_AFTER_GAP(BDS_ENTRY) BDS_TABLE_SENTINEL, BDS_TABLE_SENTINEL};
+void* g_p_sdkInterfaceTable[g_i_sdkSlots + 2] = {BDS_SDK_SLOTS(BDS_ENTRY) nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 BDS_SDK_SLOTS_AFTER_GAP(BDS_ENTRY)
+                                                     BDS_TABLE_SENTINEL,
+                                                 BDS_TABLE_SENTINEL};
 }  // namespace
 
 BDS_EXTERN_C __attribute__((visibility("default"))) int getInterface(int* o_type, int* o_version,

@@ -65,7 +65,7 @@ BDS_API int BDS_OpenDeviceStandBy(int i_deviceIndex, int* o_handle, void* i_user
 BDS_API int BDS_CloseDeviceStandBy(int i_handle) {
   BDS_LOG(1, "Entering BDS_CloseDeviceStandBy.\n");
   int l_result = (i_handle < 0 || i_handle >= g_i_maxDevices) ? RC_INVALID_DEVICE_HANDLE
-                                                               : BDS_CloseBiometricDevice(i_handle);
+                                                              : BDS_CloseBiometricDevice(i_handle);
   BDS_LOG(1, "Exiting BDS_CloseDeviceStandBy with return code %d.\n", l_result);
   return l_result;
 }

@@ -124,12 +124,10 @@ BDS_API int BDS_SetProcessParameters(int i_handle, const BDS_ProcessParameters* 
 // A delivered image's pixels are the caller's, released with BDS_FreeMemoryOfImage.
 BDS_API int BDS_GetDirectImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image);
 // Reserved service: a direct image through the row-gain filter.
-BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs,
-                                       BDS_Image* o_image);
+BDS_API int BDS_GetDirectFilteredImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image);
 // i_timeoutMs 0 or below: no limit.
 BDS_API int BDS_GetDetectedImage(int i_handle, int i_timeoutMs, BDS_Image* o_image,
-                                 BDS_PresenceDetectionResult* o_result,
-                                 int* o_nbFingersDetected);
+                                 BDS_PresenceDetectionResult* o_result, int* o_nbFingersDetected);
 BDS_API int BDS_GetRolledFingerImage(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image,
                                      int* o_info);
 BDS_API int BDS_GetSignature(int i_handle, unsigned int i_timeoutMs, BDS_Image* o_image,
@@ -164,11 +162,13 @@ BDS_API int BDS_ComputeDeviceCalibrationParameters(const BDS_Image* i_raw, int i
 // Captures the calibration target raw (kept as "Calibration.slp" in the working directory),
 // computes the block and the raw regions of acquisition areas 1 to 3 from their output
 // rectangles (x, y, width, height). The image's pixels are the caller's.
-BDS_API int BDS_CalibrateDeviceForManufacturing(
-    int i_handle, int i_outputWidth, int i_outputHeight, const uint16_t* i_rectangle1,
-    const uint16_t* i_rectangle2, const uint16_t* i_rectangle3,
-    BDS_Buffer* io_calibrationParameters, BDS_Image* o_image, int16_t* o_region1,
-    int16_t* o_region2, int16_t* o_region3);
+BDS_API int BDS_CalibrateDeviceForManufacturing(int i_handle, int i_outputWidth, int i_outputHeight,
+                                                const uint16_t* i_rectangle1,
+                                                const uint16_t* i_rectangle2,
+                                                const uint16_t* i_rectangle3,
+                                                BDS_Buffer* io_calibrationParameters,
+                                                BDS_Image* o_image, int16_t* o_region1,
+                                                int16_t* o_region2, int16_t* o_region3);
 // Keeps the black image as "Black.slp" and appends it, reduced, to the device's calibration
 // block, which *o_calibrationParameters then shows (Halcore's memory, valid until the close).
 BDS_API int BDS_LearnBlackImage(int i_handle, BDS_Buffer* o_calibrationParameters,

@@ -18,8 +18,7 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-typedef int (*BDS_GetInterfaceFunction)(int* o_type, int* o_version, void*** o_table,
-                                        int* o_count);
+typedef int (*BDS_GetInterfaceFunction)(int* o_type, int* o_version, void*** o_table, int* o_count);
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,7 @@
 // Result codes of every BDS_ function of Halcore and Cablet; 0 is success.
 #pragma once
 
+// clang-format off
 #define RC_OK                                0x0000
 #define RC_INVALID_DEVICE_HANDLE             0xF000
 #define RC_INVALID_DEVICE_INDEX              0xF001
@@ -71,3 +72,4 @@
 
 // USB read time-out stored by Cablet as pending error; it has no dictionary entry.
 #define IE_USB_READ_TIMEOUT                  0xE008
+// clang-format on

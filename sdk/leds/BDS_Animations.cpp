@@ -7,9 +7,9 @@ namespace {
 const int g_i_weakScore = 25;
 const int g_i_goodScore = 43;
 const unsigned int g_u_ledOff = 0;
-const unsigned int g_u_ledWeak = 1;     // lit, colour 0
-const unsigned int g_u_ledMedium = 9;   // lit, colour 2
-const unsigned int g_u_ledGood = 5;     // lit, colour 1
+const unsigned int g_u_ledWeak = 1;    // lit, colour 0
+const unsigned int g_u_ledMedium = 9;  // lit, colour 2
+const unsigned int g_u_ledGood = 5;    // lit, colour 1
 
 const int g_i_thumbLeft = 5;
 const int g_i_thumbRight = 6;

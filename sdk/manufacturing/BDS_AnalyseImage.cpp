@@ -11,8 +11,8 @@ BDS_API int BDS_AnalyseImage(int i_analysisType, const BDS_Image* i_image, int i
   BDS_LOG(1, "Entering BDS_AnalyseImage.\n");
   int l_result = ERROR_UNAVAILABLE_SERVICE;
   if (g_i_reservedServices)
-    l_result = BDS_ICS_Wrapper_AnalyseImageForExploitation(i_analysisType, i_image, i_value,
-                                                           o_result);
+    l_result =
+        BDS_ICS_Wrapper_AnalyseImageForExploitation(i_analysisType, i_image, i_value, o_result);
   BDS_LOG(1, "Exiting BDS_AnalyseImage with return code %d.\n", l_result);
   return l_result;
 }
@@ -40,8 +40,8 @@ int BDS_AnalyseThroughCalibration(int i_analysisType, const BDS_Image* i_raw, in
 BDS_API int BDS_AnalyseRawImage(int i_analysisType, const BDS_Image* i_raw, int i_outputWidth,
                                 int i_outputHeight, int i_value, BDS_Buffer* o_result) {
   BDS_LOG(1, "Entering BDS_AnalyseRawImage.\n");
-  int l_result = BDS_AnalyseThroughCalibration(i_analysisType, i_raw, i_outputWidth,
-                                               i_outputHeight, i_value, o_result);
+  int l_result = BDS_AnalyseThroughCalibration(i_analysisType, i_raw, i_outputWidth, i_outputHeight,
+                                               i_value, o_result);
   BDS_LOG(1, "Exiting BDS_AnalyseRawImage with return code %d.\n", l_result);
   return l_result;
 }

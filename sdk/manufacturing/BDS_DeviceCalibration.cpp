@@ -12,8 +12,8 @@ BDS_API int BDS_ComputeDeviceCalibrationParameters(const BDS_Image* i_raw, int i
   BDS_LOG(1, "Entering BDS_ComputeDeviceCalibrationParameters.\n");
   int l_result = ERROR_UNAVAILABLE_SERVICE;
   if (g_i_reservedServices)
-    l_result = BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters(
-        i_raw, io_calibrationParameters, i_outputWidth, i_outputHeight);
+    l_result = BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters(i_raw, io_calibrationParameters,
+                                                                  i_outputWidth, i_outputHeight);
   BDS_LOG(1, "Exiting BDS_ComputeDeviceCalibrationParameters with return code %d.\n", l_result);
   return l_result;
 }
@@ -40,8 +40,8 @@ int BDS_CalibrateFromTarget(int i_handle, int i_outputWidth, int i_outputHeight,
     BDS_LOG(1, "Exiting %s: BDS_WriteFileImage failed.\n", g_z_function);
     return l_result;
   }
-  l_result = BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters(
-      o_image, io_calibrationParameters, i_outputWidth, i_outputHeight);
+  l_result = BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters(o_image, io_calibrationParameters,
+                                                                i_outputWidth, i_outputHeight);
   if (!BDS_IsUsableCalibration(l_result)) {
     BDS_LOG(1, "Exiting %s: BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters failed.\n",
             g_z_function);
@@ -61,11 +61,13 @@ int BDS_CalibrateFromTarget(int i_handle, int i_outputWidth, int i_outputHeight,
 }
 }  // namespace
 
-BDS_API int BDS_CalibrateDeviceForManufacturing(
-    int i_handle, int i_outputWidth, int i_outputHeight, const uint16_t* i_rectangle1,
-    const uint16_t* i_rectangle2, const uint16_t* i_rectangle3,
-    BDS_Buffer* io_calibrationParameters, BDS_Image* o_image, int16_t* o_region1,
-    int16_t* o_region2, int16_t* o_region3) {
+BDS_API int BDS_CalibrateDeviceForManufacturing(int i_handle, int i_outputWidth, int i_outputHeight,
+                                                const uint16_t* i_rectangle1,
+                                                const uint16_t* i_rectangle2,
+                                                const uint16_t* i_rectangle3,
+                                                BDS_Buffer* io_calibrationParameters,
+                                                BDS_Image* o_image, int16_t* o_region1,
+                                                int16_t* o_region2, int16_t* o_region3) {
   BDS_LOG(1, "Entering BDS_CalibrateDeviceForManufacturing.\n");
   const uint16_t* const l_rectangles[3] = {i_rectangle1, i_rectangle2, i_rectangle3};
   int16_t* const l_regions[3] = {o_region1, o_region2, o_region3};

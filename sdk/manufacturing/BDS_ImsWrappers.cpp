@@ -43,8 +43,7 @@ int BDS_IMS_Wrapper_AnalyseImageForManufacturing(int i_analysisType, const BDS_I
                                                  const BDS_Buffer* i_calibrationParameters,
                                                  int i_value, BDS_Buffer* o_result) {
   return BDS_CallForgeon<BDS_IMS_AnalyseImageForManufacturingFunction>(
-      IMS_SLOT_ANALYSE_IMAGE, i_analysisType, i_image, i_calibrationParameters, i_value,
-      o_result);
+      IMS_SLOT_ANALYSE_IMAGE, i_analysisType, i_image, i_calibrationParameters, i_value, o_result);
 }
 
 int BDS_IMS_Wrapper_ComputeDeviceUniformityParameters(const BDS_Image* i_black,

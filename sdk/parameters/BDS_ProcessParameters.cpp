@@ -41,7 +41,8 @@ int BDS_StoreProcessParameters(int i_handle, const BDS_ProcessParameters* i_para
   l_result = BDS_SetDeviceMode(i_handle, l_area);
   if (l_result != RC_OK) return l_result;
   l_result = BDS_ReopenOriscaMode(i_handle, l_area);
-  if (l_result != 0) BDS_LOG(1, "Exiting %s: Orisca mode not reopened (%d).\n", l_function, l_result);
+  if (l_result != 0)
+    BDS_LOG(1, "Exiting %s: Orisca mode not reopened (%d).\n", l_function, l_result);
   return l_result;
 }
 }  // namespace

@@ -40,8 +40,9 @@ BDS_API int BDS_SetLedState(int i_handle, unsigned int i_ledIndex, unsigned int 
   }
   l_result = BDS_CheckLedState(i_ledState);
   if (l_result != RC_OK) return l_result;
-  int l_status = BDS_ILV_SetLedState(i_handle, static_cast<int>(i_ledIndex),
-                                     static_cast<int>((i_ledState >> g_u_colourShift) & g_u_lightingMask),
-                                     static_cast<int>(i_ledState & g_u_lightingMask));
+  int l_status =
+      BDS_ILV_SetLedState(i_handle, static_cast<int>(i_ledIndex),
+                          static_cast<int>((i_ledState >> g_u_colourShift) & g_u_lightingMask),
+                          static_cast<int>(i_ledState & g_u_lightingMask));
   return l_status != 0 ? RC_INVALID_DEVICE_RESPONSE : RC_OK;
 }

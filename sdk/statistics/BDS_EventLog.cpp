@@ -79,8 +79,8 @@ void* BDS_EventLogWriterThread(void*) {
 void BDS_QueueForLog(const BDS_EventRecord& i_record) {
   pthread_mutex_lock(&g_m_log);
   if (!g_b_writerStarted) {
-    g_b_writerStarted = BDS_CreateThread(BDS_EventLogWriterThread, g_z_writerStack, nullptr,
-                                         nullptr) == 0;
+    g_b_writerStarted =
+        BDS_CreateThread(BDS_EventLogWriterThread, g_z_writerStack, nullptr, nullptr) == 0;
   }
   if (!g_b_writerStarted || g_u_queueCount == BDS_EVENT_QUEUE_SIZE) {
     g_u_dropped++;

@@ -22,14 +22,20 @@ enum BDS_RecordWord {
 void BDS_CopyDeviceCounters(const BDS_ProcessData& i_data, uint32_t* o_words) {
   const BDS_RxParser& l_rx = i_data.m_rx;
   uint32_t l_minChunk = l_rx.m_rxMinChunk;
-  const uint32_t l_values[] = {l_rx.m_rxSyncFrames, l_rx.m_rxLostFrames, l_rx.m_rxBytes,
-                               l_rx.m_rxFrameBytes, l_rx.m_rxChunks,
+  const uint32_t l_values[] = {l_rx.m_rxSyncFrames,
+                               l_rx.m_rxLostFrames,
+                               l_rx.m_rxBytes,
+                               l_rx.m_rxFrameBytes,
+                               l_rx.m_rxChunks,
                                l_minChunk == g_u_minChunkUnset ? 0 : l_minChunk,
-                               l_rx.m_rxMaxChunk, i_data.m_fifo.m_fifoCount,
-                               i_data.m_fifo.m_fifoOverruns, i_data.m_fifo.m_fifoPurged,
+                               l_rx.m_rxMaxChunk,
+                               i_data.m_fifo.m_fifoCount,
+                               i_data.m_fifo.m_fifoOverruns,
+                               i_data.m_fifo.m_fifoPurged,
                                FIFO_SLOTS};
-  static_assert(sizeof(l_values) / sizeof(l_values[0]) == BDS_WORD_STATISTICS - BDS_WORD_RX_SYNC_FRAMES,
-                "device words 3 to 13");
+  static_assert(
+      sizeof(l_values) / sizeof(l_values[0]) == BDS_WORD_STATISTICS - BDS_WORD_RX_SYNC_FRAMES,
+      "device words 3 to 13");
   memcpy(o_words + BDS_WORD_RX_SYNC_FRAMES, l_values, sizeof(l_values));
   for (int i = 0; i < BDS_STATISTICS_COUNTERS; i++)
     o_words[BDS_WORD_STATISTICS + i] = i_data.m_statistics[i];

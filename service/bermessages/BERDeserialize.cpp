@@ -32,25 +32,31 @@ bool BERMessages::deserialize(const unsigned char* i_data, int i_length, BERObje
   ASN1RequestMessage_t* l_message = nullptr;
   asn_codec_ctx_t l_context = {30000};  // bytes of decoder stack
   asn_dec_rval_t l_result = ber_decode(&l_context, &asn_DEF_ASN1RequestMessage,
-                                       reinterpret_cast<void**>(&l_message), i_data, size_t(i_length));
+                                       reinterpret_cast<void**>(&l_message), i_data,
+                                       size_t(i_length));
   *o_consumed = int(l_result.consumed);
-  if (l_result.code == RC_OK && !(fitsInt(l_message->messageType) && fitsInt(l_message->requestCode))) {
+  if (l_result.code == RC_OK &&
+      !(fitsInt(l_message->messageType) && fitsInt(l_message->requestCode))) {
     l_result.code = RC_FAIL;
   }
 
   bool l_valid = false;
   if (l_result.code != RC_OK) {
-    BER_LOG("=== ERROR deserialize BER message, return = %d size msg = %d \n", int(l_result.code), i_length);
+    BER_LOG("=== ERROR deserialize BER message, return = %d size msg = %d \n", int(l_result.code),
+            i_length);
     *o_object = newErrorAnswer(newRequestId(), FAILURE_REASON_BER_ERROR);
   } else {
     const OCTET_STRING_t& l_id = l_message->requestId;
     const std::string l_requestId =
-        l_id.buf ? std::string(reinterpret_cast<const char*>(l_id.buf), size_t(l_id.size)) : std::string();
+        l_id.buf ? std::string(reinterpret_cast<const char*>(l_id.buf), size_t(l_id.size))
+                 : std::string();
     char l_error[1024] = "";
     size_t l_errorLength = sizeof l_error;
-    if (asn_check_constraints(&asn_DEF_ASN1RequestMessage, l_message, l_error, &l_errorLength) != 0) {
-      BER_LOG("=== ERROR deserialize BER message: message not validated (constaints check): \"%s\"\n",
-              l_error);
+    if (asn_check_constraints(&asn_DEF_ASN1RequestMessage, l_message, l_error, &l_errorLength) !=
+        0) {
+      BER_LOG(
+          "=== ERROR deserialize BER message: message not validated (constaints check): \"%s\"\n",
+          l_error);
       *o_object = newErrorAnswer(l_requestId, FAILURE_REASON_PARAMETER_VALUE_INVALID);
     } else {
       BERRequest* l_request = new BERRequest();

@@ -3,4 +3,5 @@
 
 #include "tessel.h"
 
-#define BER_LOG(...) printLog(2, "Trelm.log", "Trelm_LogLevel=", __FILE__, __LINE__, __func__, 1, __VA_ARGS__)
+#define BER_LOG(...) \
+  printLog(2, "Trelm.log", "Trelm_LogLevel=", __FILE__, __LINE__, __func__, 1, __VA_ARGS__)

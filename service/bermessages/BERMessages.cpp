@@ -25,8 +25,8 @@ void prepareTypes(const BERMessages& i_codec) {
   l_request.append(36, '0');
   BERObject* l_object = nullptr;
   int l_consumed = 0;
-  i_codec.deserialize(reinterpret_cast<const unsigned char*>(l_request.data()), int(l_request.size()),
-                      &l_object, &l_consumed);
+  i_codec.deserialize(reinterpret_cast<const unsigned char*>(l_request.data()),
+                      int(l_request.size()), &l_object, &l_consumed);
   delete l_object;
 }
 

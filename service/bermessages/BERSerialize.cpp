@@ -107,7 +107,8 @@ void addBoxes(AnswerStorage& io_storage, const std::vector<BiometricBoundingBox>
 
 }  // namespace
 
-bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buffer, int* o_length) const {
+bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buffer,
+                            int* o_length) const {
   if (!i_response || !o_buffer || !o_length) return false;
   *o_buffer = nullptr;
   if (i_response->getType() != 1) return false;
@@ -135,17 +136,21 @@ bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buf
     l_message.biometricSample = &l_storage.m_sample;
     if (!i_response->getMessages().empty()) addFeedback(l_storage, i_response->getMessages());
     if (!i_response->getQualities().empty()) addQualities(l_storage, i_response->getQualities());
-    if (!i_response->getBoundingBoxes().empty()) addBoxes(l_storage, i_response->getBoundingBoxes());
+    if (!i_response->getBoundingBoxes().empty())
+      addBoxes(l_storage, i_response->getBoundingBoxes());
   }
 
   char l_error[1024] = "";
   size_t l_errorLength = sizeof l_error;
-  if (asn_check_constraints(&asn_DEF_ASN1ResponseMessage, &l_message, l_error, &l_errorLength) != 0) {
-    BER_LOG("=== ERROR serialize BER message: message not validated (constaints check): \"%s\"\n", l_error);
+  if (asn_check_constraints(&asn_DEF_ASN1ResponseMessage, &l_message, l_error, &l_errorLength) !=
+      0) {
+    BER_LOG("=== ERROR serialize BER message: message not validated (constaints check): \"%s\"\n",
+            l_error);
     return false;
   }
 
-  const asn_enc_rval_t l_size = der_encode(&asn_DEF_ASN1ResponseMessage, &l_message, nullptr, nullptr);
+  const asn_enc_rval_t l_size =
+      der_encode(&asn_DEF_ASN1ResponseMessage, &l_message, nullptr, nullptr);
   // The length travels as an int: a record near INT_MAX bytes cannot be framed with it.
   if (l_size.encoded <= 0 || l_size.encoded > INT_MAX) {
     BER_LOG(
@@ -160,10 +165,11 @@ bool BERMessages::serialize(const BERResponse* i_response, unsigned char** o_buf
     BER_LOG("=== ERROR Serialize BER message: memory allocation error\n");
     return false;
   }
-  const asn_enc_rval_t l_written =
-      der_encode_to_buffer(&asn_DEF_ASN1ResponseMessage, &l_message, l_buffer, size_t(l_size.encoded));
+  const asn_enc_rval_t l_written = der_encode_to_buffer(&asn_DEF_ASN1ResponseMessage, &l_message,
+                                                        l_buffer, size_t(l_size.encoded));
   if (l_written.encoded < 1) {
-    BER_LOG("=== ERROR Serialize BER message: DER encoding failed and return %d\n", int(l_written.encoded));
+    BER_LOG("=== ERROR Serialize BER message: DER encoding failed and return %d\n",
+            int(l_written.encoded));
     std::free(l_buffer);
     return false;
   }

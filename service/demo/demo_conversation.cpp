@@ -29,7 +29,8 @@ bool expired(std::chrono::steady_clock::time_point i_deadline) {
 // event, or "" when none came in time.
 std::string followLiveFrames(dmsim::Peer& i_xml, dmsim::Peer& i_video) {
   int l_frames = 0;
-  const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_i_captureMs);
+  const auto l_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_i_captureMs);
   while (!expired(l_deadline)) {
     const std::string l_id = dmsim::newId();
     i_video.send(dmsim::berRequest(1, l_id));
@@ -62,7 +63,8 @@ std::unique_ptr<dmsim::Peer> awaitArrival(dmsim::Listener& i_listener) {
   l_service->send(dmsim::connectResponse(dmsim::attribute(l_connect, "requestId"), "Success",
                                          g_i_heartbeatSeconds));
   printf("Device Manager: the service connected; waiting for the scanner's Arrival...\n");
-  const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_i_arrivalMs);
+  const auto l_deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(g_i_arrivalMs);
   while (!expired(l_deadline)) {
     const std::string l_message = l_service->nextXml(1000);
     if (l_message.empty()) continue;

@@ -59,10 +59,11 @@ int run(const std::string& i_program, const std::string& i_scenario, const std::
     fprintf(stderr, "trelm_demo: cannot start %s\n", i_program.c_str());
     return 1;
   }
-  printf("TrelmService started (pid %d): Device Manager at 127.0.0.1:%d, the service's ports "
-         "%d (XML), %d (video), %d (sample)\n",
-         static_cast<int>(l_service.pid()), l_ports.m_dm, l_ports.m_xml, l_ports.m_video,
-         l_ports.m_sample);
+  printf(
+      "TrelmService started (pid %d): Device Manager at 127.0.0.1:%d, the service's ports "
+      "%d (XML), %d (video), %d (sample)\n",
+      static_cast<int>(l_service.pid()), l_ports.m_dm, l_ports.m_xml, l_ports.m_video,
+      l_ports.m_sample);
   fflush(stdout);
   std::string l_outcome = "no sample";
   if (std::unique_ptr<dmsim::Peer> l_connection = demo::awaitArrival(l_listener)) {

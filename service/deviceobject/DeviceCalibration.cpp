@@ -9,13 +9,13 @@ void DeviceObject::calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_
     DO_LOG(1, "=== ERROR Calibrate the device while the device state is NOK,  state = %d \n",
            m_connection.state());
     m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
-               FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
+                        FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
     return;
   }
   if (m_calibrationThread != 0) {
     DO_LOG(1, "=== ERROR Calibration is already in progress ! \n");
     m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
-               FAILURE_REASON_CALIBRATION_IN_PROGRESS);
+                        FAILURE_REASON_CALIBRATION_IN_PROGRESS);
     return;
   }
   const CaptureView l_capture = m_session.view();
@@ -26,7 +26,7 @@ void DeviceObject::calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_
            l_capture.m_state.waitsForImage(), l_capture.m_settings.m_captureMode,
            l_capture.m_state.detecting());
     m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
-               FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS);
+                        FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS);
     return;
   }
   m_calibrationRequestId = i_request->getRequestId();
@@ -36,7 +36,7 @@ void DeviceObject::calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_
     DO_LOG(1, "=== ERROR the calibration thread could not start, error = %d \n", l_error);
     m_calibrationThread = 0;
     m_events.sendAnswer(i_request->getRequestId(), RETURN_VALUE_FAILURE,
-               FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
+                        FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
   }
 }
 
@@ -78,7 +78,7 @@ void DeviceObject::calibrationProcess() {
     m_events.sendAnswer(m_calibrationRequestId, RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS);
   } else {
     m_events.sendAnswer(m_calibrationRequestId, RETURN_VALUE_FAILURE,
-               FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
+                        FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST);
   }
   DO_LOG(1, "Exit calibrationProcess \n");
   m_calibrationThread = 0;

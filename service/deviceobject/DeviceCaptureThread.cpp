@@ -177,9 +177,9 @@ void DeviceObject::forceCaptureProcess(const CaptureSettings& i_settings) {
   m_frames.releaseCaptured();
   const int l_handle = m_connection.handle();
   int l_sampling = directSamplingMode(i_settings.m_sampleFormatId);
-  unsigned int l_timeout =
-      i_settings.m_hasCaptureTimeout ? static_cast<unsigned int>(i_settings.m_captureTimeout)
-                                     : 300000u;
+  unsigned int l_timeout = i_settings.m_hasCaptureTimeout
+                               ? static_cast<unsigned int>(i_settings.m_captureTimeout)
+                               : 300000u;
   int l_result = BDS_SetParametersForDirectMode(l_handle, l_sampling);
   if (l_result != 0) {
     DO_LOG(1, "=== ERROR BDS_SetParametersForDirectMode ret = %d \n", l_result);

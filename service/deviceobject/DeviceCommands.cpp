@@ -41,8 +41,7 @@ DeviceResult DeviceObject::setLedsState(const DeviceCommandRequestSetLedsState* 
       continue;
     }
     unsigned int l_state = ledStateWord(l_entry.second);
-    int l_sdk =
-        BDS_SetLedState(m_connection.handle(), static_cast<unsigned int>(l_index), l_state);
+    int l_sdk = BDS_SetLedState(m_connection.handle(), static_cast<unsigned int>(l_index), l_state);
     if (l_sdk == 0) {
       DO_LOG(1, "BDS_SetLedState, LED index : %d  LED state : %d \n", l_index,
              static_cast<int>(l_state));
@@ -107,10 +106,10 @@ void DeviceObject::subscribeEvents(const DeviceCommandRequestSubscribe* i_reques
   DO_LOG(1,
          "Subscribe request : detection : %d, embedded %d, user feedback : %d, embedded %d, "
          "quality : %d, embedded %d, bio bounding boxes : %d,  embedded %d \n",
-         i_request->getDetection(), i_request->getDetectionEmbedded(),
-         i_request->getUserFeedback(), i_request->getUserFeedbackEmbedded(),
-         i_request->getQuality(), i_request->getQualityEmbedded(),
-         i_request->getBioBoundingBoxes(), i_request->getBioBoundingBoxesEmbedded());
+         i_request->getDetection(), i_request->getDetectionEmbedded(), i_request->getUserFeedback(),
+         i_request->getUserFeedbackEmbedded(), i_request->getQuality(),
+         i_request->getQualityEmbedded(), i_request->getBioBoundingBoxes(),
+         i_request->getBioBoundingBoxesEmbedded());
   tessel::Hold l_hold(m_subscriptionMutex);
   m_subscription = *i_request;
 }

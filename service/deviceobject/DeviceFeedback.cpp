@@ -35,8 +35,8 @@ void buildUserFeedback(const BDS_PresenceDetectionResult& i_detection,
   const struct {
     int m_byte;
     int m_action;
-  } l_order[] = {{2, ACTION_MOVE_DOWN}, {3, ACTION_MOVE_UP}, {0, ACTION_MOVE_RIGHT},
-                 {1, ACTION_MOVE_LEFT}};
+  } l_order[] = {
+      {2, ACTION_MOVE_DOWN}, {3, ACTION_MOVE_UP}, {0, ACTION_MOVE_RIGHT}, {1, ACTION_MOVE_LEFT}};
   for (const auto& l_entry : l_order) {
     if (l_indicators[l_entry.m_byte] != 0) {
       o_messages.push_back({POSITION_UNKNOWN, l_entry.m_action, nullptr});

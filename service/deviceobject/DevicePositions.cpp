@@ -14,13 +14,9 @@ CapturePositionInfo capturePositionInfo(int i_position) {
     return {1, 4, AA_ANIMATE_LEDS_LEFT};
   }
   switch (i_position) {
-    case POSITION_RIGHT_SLAP:
-      return {4, 12, AA_ANIMATE_LEDS};
-    case POSITION_LEFT_SLAP:
-      return {4, 4, AA_ANIMATE_LEDS_LEFT};
-    case POSITION_BOTH_THUMBS:
-      return {2, 7, AA_ANIMATE_LEDS_THUMB};
-    default:
-      return {4, -1, AA_NONE};
+    case POSITION_RIGHT_SLAP: return {4, 12, AA_ANIMATE_LEDS};
+    case POSITION_LEFT_SLAP: return {4, 4, AA_ANIMATE_LEDS_LEFT};
+    case POSITION_BOTH_THUMBS: return {2, 7, AA_ANIMATE_LEDS_THUMB};
+    default: return {4, -1, AA_NONE};
   }
 }

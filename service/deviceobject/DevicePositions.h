@@ -2,8 +2,8 @@
 #pragma once
 
 struct CapturePositionInfo {
-  int m_fingers;       // fingers expected on the glass
-  int m_led;           // LED lit at the start, -1 for none
+  int m_fingers;               // fingers expected on the glass
+  int m_led;                   // LED lit at the start, -1 for none
   unsigned char m_liveAction;  // answer of the live callback in LED mode Auto
 };
 

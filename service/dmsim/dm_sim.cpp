@@ -114,9 +114,7 @@ bool Peer::send(const std::string& i_data) {
          static_cast<ssize_t>(i_data.size());
 }
 
-bool Peer::send(const Bytes& i_data) {
-  return send(std::string(i_data.begin(), i_data.end()));
-}
+bool Peer::send(const Bytes& i_data) { return send(std::string(i_data.begin(), i_data.end())); }
 
 template <class Take>
 bool Peer::waitFor(int i_ms, Take i_take) {
@@ -234,11 +232,11 @@ std::string rootName(const std::string& i_xml) {
   return i_xml.substr(l_start + 1, i_xml.find_first_of(" />", l_start) - l_start - 1);
 }
 
-std::string connectResponse(const std::string& i_id, const std::string& i_value,
-                            int i_heartBeat) {
+std::string connectResponse(const std::string& i_id, const std::string& i_value, int i_heartBeat) {
   return "<DeviceManagerEventResponse requestId=\"" + i_id +
          "\"><ConnectResponse apiVersion=\"1\" vendor=\"v\" dmName=\"d\" dmVersion=\"1\" "
-         "heartBeat=\"" + std::to_string(i_heartBeat) + "\"/><Return value=\"" + i_value +
+         "heartBeat=\"" +
+         std::to_string(i_heartBeat) + "\"/><Return value=\"" + i_value +
          "\" failureReason=\"Success\"/></DeviceManagerEventResponse>";
 }
 
@@ -259,8 +257,8 @@ std::string eventResponse(const std::string& i_id) {
 Bytes berRequest(int i_code, const std::string& i_id) {
   Bytes l_bytes;
   l_bytes.reserve(10 + i_id.size());
-  for (int l_byte : {0x30, static_cast<int>(8 + i_id.size()), 0x02, 0x01, 0x00, 0x02, 0x01,
-                     i_code, 0x04, static_cast<int>(i_id.size())}) {
+  for (int l_byte : {0x30, static_cast<int>(8 + i_id.size()), 0x02, 0x01, 0x00, 0x02, 0x01, i_code,
+                     0x04, static_cast<int>(i_id.size())}) {
     l_bytes.push_back(static_cast<unsigned char>(l_byte));
   }
   for (char l_c : i_id) {

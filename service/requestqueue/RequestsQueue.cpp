@@ -22,7 +22,8 @@ RequestsQueue::~RequestsQueue() {
 
 bool RequestsQueue::addRequest(XMLObject* i_message) {
   if (i_message == nullptr) return false;
-  CommandRequest* l_request = new (std::nothrow) CommandRequest(i_message->getType(), i_message, nullptr);
+  CommandRequest* l_request = new (std::nothrow)
+      CommandRequest(i_message->getType(), i_message, nullptr);
   if (l_request == nullptr) return false;
   tessel::Hold l_hold(m_mutex);
   if (discardsWaitingRequests(l_request->m_type)) {

@@ -8,8 +8,8 @@
 namespace {
 
 // Checks every view against the first one and returns its written compression code through o_code.
-int checkViews(const FingerImageDescription* const* i_images, const FingerViewDescription* const* i_views,
-               int i_viewCount, int* o_code) {
+int checkViews(const FingerImageDescription* const* i_images,
+               const FingerViewDescription* const* i_views, int i_viewCount, int* o_code) {
   const FingerImageDescription& l_ref = *i_images[0];
   const int l_code = writtenCompressionCode(l_ref.compression);
   if (l_code < 0) return FIR_ERR_UNSUPPORTED;
@@ -18,7 +18,8 @@ int checkViews(const FingerImageDescription* const* i_images, const FingerViewDe
     if (!l_image || !i_views[l_i]) return FIR_ERR_NULL;
     if (writtenCompressionCode(l_image->compression) != l_code) return FIR_ERR_UNSUPPORTED;
     if (l_image->horizontalResolution != l_ref.horizontalResolution ||
-        l_image->verticalResolution != l_ref.verticalResolution || l_image->pixelDepth != l_ref.pixelDepth)
+        l_image->verticalResolution != l_ref.verticalResolution ||
+        l_image->pixelDepth != l_ref.pixelDepth)
       return FIR_ERR_INCONSISTENT;
   }
   *o_code = l_code;
@@ -81,7 +82,8 @@ int createFingerImageRecord(const FingerImageDescription* const* i_images,
   memset(o_record, 0, sizeof(*o_record));
   if (!i_images || !i_views || !i_images[0] || !i_views[0] || i_viewCount <= 0) return FIR_ERR_NULL;
 
-  o_record->m_views = static_cast<FingerViewRecord**>(calloc(size_t(i_viewCount), sizeof(FingerViewRecord*)));
+  o_record->m_views =
+      static_cast<FingerViewRecord**>(calloc(size_t(i_viewCount), sizeof(FingerViewRecord*)));
   if (!o_record->m_views) return FIR_ERR_ALLOC;
   o_record->m_viewCount = i_viewCount;
 
@@ -105,7 +107,8 @@ int createFingerImageRecord(const FingerImageDescription* const* i_images,
   o_record->m_recordLength = l_recordLength;
   o_record->m_captureDeviceId = 0;
   o_record->m_scaleUnits = 1;  // pixels per inch
-  o_record->m_acquisitionLevel = imageAcquisitionLevel(o_record->m_scaleUnits, l_ref.horizontalResolution,
+  o_record->m_acquisitionLevel = imageAcquisitionLevel(o_record->m_scaleUnits,
+                                                       l_ref.horizontalResolution,
                                                        l_ref.verticalResolution, l_ref.pixelDepth);
   o_record->m_fingerCount = uint8_t(l_fingers);
   o_record->m_horizontalScanResolution = l_ref.horizontalResolution;

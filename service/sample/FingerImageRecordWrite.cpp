@@ -26,7 +26,8 @@ struct Cursor {
   }
 };
 
-void writeHeader(Cursor& io_out, const FingerImageRecord& i_record, uint64_t i_length, uint8_t i_compression) {
+void writeHeader(Cursor& io_out, const FingerImageRecord& i_record, uint64_t i_length,
+                 uint8_t i_compression) {
   io_out.bytes(i_record.m_formatIdentifier, 4);
   io_out.bytes(i_record.m_version, 4);
   io_out.u16(uint16_t(i_length >> 32));

@@ -31,8 +31,8 @@ int32_t windowSum(const uint32_t* i_integral, size_t i_stride, int i_y, int i_x,
   const size_t l_bottom = size_t(i_y + i_radius + 1) * i_stride;
   const size_t l_left = size_t(i_x - i_radius);
   const size_t l_right = size_t(i_x + i_radius + 1);
-  return int32_t(i_integral[l_bottom + l_right] - i_integral[l_top + l_right] - i_integral[l_bottom + l_left] +
-                 i_integral[l_top + l_left]);
+  return int32_t(i_integral[l_bottom + l_right] - i_integral[l_top + l_right] -
+                 i_integral[l_bottom + l_left] + i_integral[l_top + l_left]);
 }
 
 template <typename T, typename F>
@@ -58,7 +58,8 @@ void fillBorder(unsigned char* io_mask, int i_width, int i_height, int i_margin)
   const int l_last = i_height - 1 - i_margin;
   const size_t l_span = size_t(i_width - 2 * i_margin);
   for (int l_y = 0; l_y < i_margin; ++l_y) {
-    std::copy_n(io_mask + size_t(i_margin) * l_w + i_margin, l_span, io_mask + size_t(l_y) * l_w + i_margin);
+    std::copy_n(io_mask + size_t(i_margin) * l_w + i_margin, l_span,
+                io_mask + size_t(l_y) * l_w + i_margin);
     std::copy_n(io_mask + size_t(l_last) * l_w + i_margin, l_span,
                 io_mask + size_t(i_height - 1 - l_y) * l_w + i_margin);
   }
@@ -88,7 +89,8 @@ void textureMask(const WorkBuffers& io_work, int i_width, int i_height) {
 // Clears mask pixels whose 21 x 21 window holds fewer than 5 % mask pixels (sums of the mask
 // before cleaning, so clearing one pixel does not change its neighbours' sums).
 void cleanMask(const WorkBuffers& io_work, int i_width, int i_height) {
-  buildIntegral(io_work.m_mask, i_width, i_height, io_work.m_integral, [](unsigned char i_v) { return uint32_t(i_v); });
+  buildIntegral(io_work.m_mask, i_width, i_height, io_work.m_integral,
+                [](unsigned char i_v) { return uint32_t(i_v); });
   const int l_r = g_i_cleanRadius;
   const int l_side = 2 * l_r + 1;
   const int32_t l_threshold = int32_t(float(l_side * l_side) * g_f_cleanShare + 0.5f);
@@ -96,7 +98,8 @@ void cleanMask(const WorkBuffers& io_work, int i_width, int i_height) {
   for (int l_y = l_r; l_y < i_height - l_r; ++l_y) {
     unsigned char* l_row = io_work.m_mask + size_t(l_y) * size_t(i_width);
     for (int l_x = l_r; l_x < i_width - l_r; ++l_x) {
-      if (l_row[l_x] && windowSum(io_work.m_integral, l_stride, l_y, l_x, l_r) < l_threshold) l_row[l_x] = 0;
+      if (l_row[l_x] && windowSum(io_work.m_integral, l_stride, l_y, l_x, l_r) < l_threshold)
+        l_row[l_x] = 0;
     }
   }
   fillBorder(io_work.m_mask, i_width, i_height, l_r);
@@ -105,8 +108,9 @@ void cleanMask(const WorkBuffers& io_work, int i_width, int i_height) {
 // City-block distance to the nearest mask pixel in two passes; each pixel's output is written
 // as soon as its distance is final. Distances are held at most at the table's last column,
 // which leaves every looked-up entry unchanged and keeps them within 16 bits.
-void distanceAndOutput(const WorkBuffers& io_work, const unsigned char* i_pixels, unsigned char* o_pixels,
-                       int i_width, int i_height, SampleLut i_table, size_t i_columns) {
+void distanceAndOutput(const WorkBuffers& io_work, const unsigned char* i_pixels,
+                       unsigned char* o_pixels, int i_width, int i_height, SampleLut i_table,
+                       size_t i_columns) {
   const int l_cap = int(std::min<size_t>(i_columns - 1, 65535));
   const size_t l_w = size_t(i_width);
   uint16_t* l_dist = io_work.m_distance;
@@ -175,7 +179,8 @@ int SaturOutsidePrintsDetected(const unsigned char* i_pixels, unsigned char* o_p
   if (!l_work.m_integral || !l_work.m_squareIntegral || !l_work.m_mask || !l_work.m_distance)
     return LUT_ERR_ALLOC;
 
-  buildIntegral(i_pixels, i_width, i_height, l_work.m_integral, [](unsigned char i_v) { return uint32_t(i_v); });
+  buildIntegral(i_pixels, i_width, i_height, l_work.m_integral,
+                [](unsigned char i_v) { return uint32_t(i_v); });
   buildIntegral(i_pixels, i_width, i_height, l_work.m_squareIntegral,
                 [](unsigned char i_v) { return uint32_t(i_v) * uint32_t(i_v); });
   textureMask(l_work, i_width, i_height);

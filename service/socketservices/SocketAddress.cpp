@@ -9,8 +9,8 @@
 bool socketAddress(const std::string& i_address, int i_port, bool i_allowAnyPort,
                    sockaddr_in& o_address) {
   int l_port = 0;
-  const bool l_portOk =
-      (i_allowAnyPort && i_port == 0) || (isValidPort(std::to_string(i_port), l_port) && l_port == i_port);
+  const bool l_portOk = (i_allowAnyPort && i_port == 0) ||
+                        (isValidPort(std::to_string(i_port), l_port) && l_port == i_port);
   if (!l_portOk || !isValidAddress(i_address)) return false;
   std::memset(&o_address, 0, sizeof o_address);
   o_address.sin_family = AF_INET;

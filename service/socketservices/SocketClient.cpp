@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 SocketClient::SocketClient() = default;
 
 SocketClient::~SocketClient() { close(); }
@@ -20,7 +19,8 @@ int SocketClient::connect(const std::string& i_address, int i_port) {
   m_port = i_port;
   sockaddr_in l_address;
   if (!socketAddress(i_address, i_port, false, l_address)) {
-    SOCKET_LOG("=== ERROR SocketClient : invalid address \"%s\" or port %d \n", i_address.c_str(), i_port);
+    SOCKET_LOG("=== ERROR SocketClient : invalid address \"%s\" or port %d \n", i_address.c_str(),
+               i_port);
     return SOCKET_FAILED;
   }
   // The attempt blocks this client only: no lock that other sockets take is held meanwhile.

@@ -54,8 +54,9 @@ void Socket::waitReceivedMsg() {
       break;
     }
   }
-  SOCKET_LOG("Socket port = %d, End waiting messages, ret_select = %d size_recved = %d m_state = %d \n",
-             m_port, l_pollResult, int(l_received), m_state.load());
+  SOCKET_LOG(
+      "Socket port = %d, End waiting messages, ret_select = %d size_recved = %d m_state = %d \n",
+      m_port, l_pollResult, int(l_received), m_state.load());
   // A stop leaves the socket to close(); a closed, failed or dropped connection ends here.
   if (l_peerGone) closeDataSocket();
 }

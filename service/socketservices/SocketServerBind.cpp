@@ -26,8 +26,10 @@ int SocketServer::open(int i_socket) {
       m_boundPort = ntohs(l_bound.sin_port);
       return 0;
     }
-    SOCKET_LOG("SocketServer port = %d : Failure when opening the sockect server, waiting for a new attempt ... \n",
-               m_port);
+    SOCKET_LOG(
+        "SocketServer port = %d : Failure when opening the sockect server, waiting for a new "
+        "attempt ... \n",
+        m_port);
     Sleep(uint32_t(bindRetryWaitMs()));
   }
   return -1;

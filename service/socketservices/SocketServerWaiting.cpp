@@ -66,8 +66,9 @@ bool SocketServer::keepServing() {
   admitClients();
   if (quietMs() < quietBoundMs() || !anyWaitingSpoken()) return true;
   if (!isConfirmed()) {
-    SOCKET_LOG("SocketServer port = %d : the served client is quiet, a waiting one takes its place \n",
-               m_port);
+    SOCKET_LOG(
+        "SocketServer port = %d : the served client is quiet, a waiting one takes its place \n",
+        m_port);
     return false;
   }
   if (!m_keptLogged) {

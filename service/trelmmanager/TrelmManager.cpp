@@ -43,8 +43,7 @@ RequestHandlers makeHandlers(TrelmManager* i_manager) {
 
 }  // namespace
 
-TrelmManager::TrelmManager()
-    : m_xmlMessages(new XMLMessages()), m_berMessages(new BERMessages()) {
+TrelmManager::TrelmManager() : m_xmlMessages(new XMLMessages()), m_berMessages(new BERMessages()) {
   Socket::init();
   initAddrPorts();
   m_xmlServer = new SocketServer(m_address, m_xmlPort);
@@ -94,9 +93,7 @@ int TrelmManager::getPendingFrames() {
   return m_pendingFrames;
 }
 
-std::string TrelmManager::uri(int i_port) const {
-  return m_address + ":" + std::to_string(i_port);
-}
+std::string TrelmManager::uri(int i_port) const { return m_address + ":" + std::to_string(i_port); }
 
 void TrelmManager::closeCaptureServers() {
   m_videoServer->close();

@@ -53,8 +53,7 @@ void TrelmManager::onRecvSampleMsg(char* i_data, int i_length, void* i_context) 
       false, reinterpret_cast<const unsigned char*>(i_data), i_length);
 }
 
-void TrelmManager::sendBerErrorAnswer(bool i_video, Socket* i_socket,
-                                      const BERResponse& i_answer) {
+void TrelmManager::sendBerErrorAnswer(bool i_video, Socket* i_socket, const BERResponse& i_answer) {
   const ChannelTexts& l_texts = i_video ? g_videoTexts : g_sampleTexts;
   unsigned char* l_buffer = nullptr;
   int l_length = 0;

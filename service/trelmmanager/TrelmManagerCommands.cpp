@@ -35,7 +35,8 @@ void TrelmManager::cmdStartCapture(XMLObject* i_message) {
   const std::string l_id = l_request->getRequestId();
   if (m_deviceObject->isCaptureRunning()) {
     TRELM_LOG(1, "=== ERROR Capture is already running \n");
-    sendStartCaptureResponse(l_id, RETURN_VALUE_FAILURE, FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS);
+    sendStartCaptureResponse(l_id, RETURN_VALUE_FAILURE,
+                             FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS);
     return;
   }
   int l_open = m_videoServer->start();

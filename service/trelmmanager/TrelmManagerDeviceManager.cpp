@@ -203,7 +203,6 @@ void TrelmManager::handleDeviceManagerMsg(const char* i_text, int i_length) {
       TRELM_LOG(1, "=== ERROR DM Response : Invalid request Id.  \n");
     }
   } else {
-    TRELM_LOG(1, "=== ERROR DM response : message not managed, type = %d \n",
-              l_message->getType());
+    TRELM_LOG(1, "=== ERROR DM response : message not managed, type = %d \n", l_message->getType());
   }
 }

@@ -112,12 +112,8 @@ void TrelmManager::onRecvDeviceEvent(int i_event, XMLObject* i_message, void* i_
   std::unique_ptr<XMLObject> l_message(
       (i_event == DEVICE_EVENT_FEEDBACK || i_event == DEVICE_EVENT_ANSWER) ? i_message : nullptr);
   switch (i_event) {
-    case DEVICE_EVENT_READY:
-      l_manager->deviceReady();
-      break;
-    case DEVICE_EVENT_GONE:
-      l_manager->deviceGone();
-      break;
+    case DEVICE_EVENT_READY: l_manager->deviceReady(); break;
+    case DEVICE_EVENT_GONE: l_manager->deviceGone(); break;
     case DEVICE_EVENT_CAPTURE_COMPLETE:
     case DEVICE_EVENT_CAPTURE_FAILED:
       l_manager->sendCaptureCompleteRequest(l_manager->createCaptureCompleteRequest());
@@ -128,7 +124,6 @@ void TrelmManager::onRecvDeviceEvent(int i_event, XMLObject* i_message, void* i_
         l_manager->sendXmlMessage(l_message.get(), i_event == DEVICE_EVENT_FEEDBACK);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

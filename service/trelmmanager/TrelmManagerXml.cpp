@@ -19,10 +19,12 @@ const char* queuedLine(int i_type) {
     case XML_TYPE_COMMAND_FORCE_CAPTURE: return "Xml Socket Server : message 'Force capture' \n";
     case XML_TYPE_COMMAND_STOP_CAPTURE: return "Xml Socket Server : message 'Stop capture' \n";
     case XML_TYPE_COMMAND_SUBSCRIBE: return "Xml Socket Server : message 'Subscribe' \n";
-    case XML_TYPE_COMMAND_GET_INFORMATION: return "Xml Socket Server : message 'Get Information' \n";
+    case XML_TYPE_COMMAND_GET_INFORMATION:
+      return "Xml Socket Server : message 'Get Information' \n";
     case XML_TYPE_COMMAND_SET_CAPTURE_PARAMETERS:
       return "Xml Socket Server : message 'Set Capture Parameters' \n";
-    case XML_TYPE_COMMAND_CALIBRATE_DEVICE: return "Xml Socket Server : message 'Calibrate device' \n";
+    case XML_TYPE_COMMAND_CALIBRATE_DEVICE:
+      return "Xml Socket Server : message 'Calibrate device' \n";
     case XML_TYPE_COMMAND_SET_LEDS_STATE: return "Xml Socket Server : message 'Set Leds state' \n";
     case XML_TYPE_COMMAND_SET_BUZZER: return "Xml Socket Server : message 'Set buzzer' \n";
     default: return nullptr;
@@ -177,8 +179,8 @@ bool TrelmManager::sendStartCaptureResponse(const std::string& i_requestId, int 
   int l_result = m_xmlServer->send(l_text, l_length);
   free(l_text);
   if (l_result == SOCKET_OK) {
-    TRELM_LOG(1, "Start Capture Response sent : return = %d failure reason = %d \n",
-              i_returnValue, i_failureReason);
+    TRELM_LOG(1, "Start Capture Response sent : return = %d failure reason = %d \n", i_returnValue,
+              i_failureReason);
   } else if (l_result == SOCKET_NOT_CONNECTED) {
     TRELM_LOG(1,
               "Send Start Capture Response : Application disconnected  ( return = %d failure "

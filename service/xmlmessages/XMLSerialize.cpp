@@ -54,8 +54,7 @@ bool XMLMessages::serialize(const XMLObject* i_message, char** o_text, int* o_le
     case XML_TYPE_EVENT_REQUEST_BIO_BOUNDING_BOXES:
       l_written = serializeBioBoundingBoxesEventRequest(i_message, &l_buffer, &l_size);
       break;
-    default:
-      break;
+    default: break;
   }
   char* l_text = nullptr;
   if (l_written && l_size > g_i_declarationLength) {

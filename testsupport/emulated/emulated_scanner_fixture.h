@@ -13,7 +13,7 @@
 namespace dravik_test {
 
 struct EmulatedSetup {
-  unsigned char m_sensorId;        // container 3 byte 0 of the plugged scanner
+  unsigned char m_sensorId;  // container 3 byte 0 of the plugged scanner
   double m_framesPerSecond;
   // The plug event's poll and the broken-device close's margin (DRAVIK_TEST_PLUG_POLL_MS,
   // DRAVIK_TEST_BROKEN_MARGIN_MS), left as they are when null.

@@ -57,8 +57,7 @@ void* g_p_comInterfaceTable[] = {
 };
 }  // namespace
 
-extern "C" CABLET_API int getInterface(int* o_type, int* o_version, void*** o_table,
-                                       int* o_count) {
+extern "C" CABLET_API int getInterface(int* o_type, int* o_version, void*** o_table, int* o_count) {
   std::printf("Virtual Communication Dll version %i\n", 2);
   std::fflush(stdout);
   *o_type = DLL_TYPE_COM;

@@ -8,8 +8,8 @@
 extern "C" {
 #endif
 
-#define BDS_OS_INI_MAX_LINE 1024            // longer lines are reported and skipped
-#define BDS_OS_INI_MAX_FILE (1024 * 1024)   // larger files are refused
+#define BDS_OS_INI_MAX_LINE 1024           // longer lines are reported and skipped
+#define BDS_OS_INI_MAX_FILE (1024 * 1024)  // larger files are refused
 
 // Results of BDS_OS_ParseIniFile and the readers.
 #define BDS_OS_INI_OK 0
@@ -39,8 +39,8 @@ int BDS_OS_ReadIniString(const char* i_path, const char* i_section, const char* 
                          const char* i_default, char* o_value, size_t i_size);
 
 // Reads a decimal (or 0x-prefixed hexadecimal) integer that fits a long; else i_default.
-int BDS_OS_ReadIniLong(const char* i_path, const char* i_section, const char* i_key,
-                       long i_default, long* o_value);
+int BDS_OS_ReadIniLong(const char* i_path, const char* i_section, const char* i_key, long i_default,
+                       long* o_value);
 
 // Compares two texts ignoring ASCII case; used by every reader of .ini-like files.
 int BDS_OS_SameTextNoCase(const char* i_a, const char* i_b);

@@ -12,7 +12,9 @@
 
 namespace {
 
-bool isBlank(char i_c) { return i_c == ' ' || i_c == '\t' || i_c == '\r' || i_c == '\v' || i_c == '\f'; }
+bool isBlank(char i_c) {
+  return i_c == ' ' || i_c == '\t' || i_c == '\r' || i_c == '\v' || i_c == '\f';
+}
 
 std::string trim(const std::string& i_text) {
   size_t l_begin = 0;
@@ -46,13 +48,15 @@ struct Parser {
     if (l_equals == std::string::npos) return bad(i_number, "no '=' in line");
     const std::string l_key = trim(l_line.substr(0, l_equals));
     if (l_key.empty()) return bad(i_number, "empty key");
-    m_onEntry(m_context, m_section.c_str(), l_key.c_str(), trim(l_line.substr(l_equals + 1)).c_str());
+    m_onEntry(m_context, m_section.c_str(), l_key.c_str(),
+              trim(l_line.substr(l_equals + 1)).c_str());
   }
 };
 
 int readWhole(const char* i_path, std::string* o_text) {
   const int l_fd = open(i_path, O_RDONLY | O_CLOEXEC);
-  if (l_fd < 0) return errno == ENOENT || errno == ENOTDIR ? BDS_OS_INI_MISSING : BDS_OS_INI_UNREADABLE;
+  if (l_fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? BDS_OS_INI_MISSING : BDS_OS_INI_UNREADABLE;
   struct stat l_st;
   int l_result = BDS_OS_INI_OK;
   if (fstat(l_fd, &l_st) != 0 || !S_ISREG(l_st.st_mode) || l_st.st_size > BDS_OS_INI_MAX_FILE) {
@@ -88,7 +92,8 @@ extern "C" void BDS_OS_ParseIniText(const char* i_text, size_t i_length, BDS_OS_
   int l_number = 0;
   while (l_start < i_length) {
     const void* l_newline = memchr(i_text + l_start, '\n', i_length - l_start);
-    const size_t l_end = l_newline ? static_cast<size_t>(static_cast<const char*>(l_newline) - i_text) : i_length;
+    const size_t l_end =
+        l_newline ? static_cast<size_t>(static_cast<const char*>(l_newline) - i_text) : i_length;
     if (l_number < INT_MAX) ++l_number;
     if (l_end - l_start > BDS_OS_INI_MAX_LINE) {
       l_parser.bad(l_number, "line too long");

@@ -68,7 +68,8 @@ extern "C" int BDS_OS_ReadIniString(const char* i_path, const char* i_section, c
   std::string l_value;
   int l_result = find(i_path, i_section, i_key, &l_value);
   if (l_result == BDS_OS_INI_OK && l_value.size() >= i_size) l_result = BDS_OS_INI_TOO_LONG;
-  copyText(l_result == BDS_OS_INI_OK ? l_value.c_str() : (i_default ? i_default : ""), o_value, i_size);
+  copyText(l_result == BDS_OS_INI_OK ? l_value.c_str() : (i_default ? i_default : ""), o_value,
+           i_size);
   return l_result;
 }
 

@@ -62,7 +62,8 @@ extern "C" int BDS_OS_CheckInstanceLock(const char* i_path, const char* i_progra
   InstanceSearch l_search{i_programName, std::string(), static_cast<int>(getpid()), false};
   const bool l_read = readLockText(l_fd, l_search.m_lockText);
   close(l_fd);
-  if (l_read && BDS_OS_ForEachProcess(visitProcess, &l_search) != 0) return BDS_OS_LOCK_NO_PROCESSES;
+  if (l_read && BDS_OS_ForEachProcess(visitProcess, &l_search) != 0)
+    return BDS_OS_LOCK_NO_PROCESSES;
   if (l_search.m_found) return BDS_OS_LOCK_RUNNING;
   unlink(i_path);
   return BDS_OS_LOCK_NONE;

@@ -29,7 +29,8 @@ bool exeName(int i_pid, char* o_name, size_t i_size) {
     l_target[l_len] = '\0';
     static const char g_s_deleted[] = " (deleted)";
     const size_t l_mark = sizeof g_s_deleted - 1;
-    if (static_cast<size_t>(l_len) > l_mark && strcmp(l_target + l_len - l_mark, g_s_deleted) == 0) {
+    if (static_cast<size_t>(l_len) > l_mark &&
+        strcmp(l_target + l_len - l_mark, g_s_deleted) == 0) {
       l_target[l_len - l_mark] = '\0';
     }
     const char* l_slash = strrchr(l_target, '/');

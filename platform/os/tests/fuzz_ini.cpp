@@ -50,7 +50,8 @@ void readBack(const char* i_path, const std::string& i_section, const std::strin
   char l_value[16];
   const int l_string = BDS_OS_ReadIniString(i_path, i_section.c_str(), i_key.c_str(), "Default",
                                             l_value, sizeof l_value);
-  if (l_string == BDS_OS_INI_MISSING || (l_string != BDS_OS_INI_OK && strcmp(l_value, "Default") != 0))
+  if (l_string == BDS_OS_INI_MISSING ||
+      (l_string != BDS_OS_INI_OK && strcmp(l_value, "Default") != 0))
     abort();
   if (strnlen(l_value, sizeof l_value) == sizeof l_value) abort();
   long l_number = 0;

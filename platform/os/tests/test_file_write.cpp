@@ -33,7 +33,8 @@ TEST(WriteFileWhole, ReplacesTheFileAndAPlantedLinkWithoutFollowingIt) {
   std::string l_data(100000, '\0');
   for (size_t l_i = 0; l_i < l_data.size(); ++l_i) l_data[l_i] = static_cast<char>(l_i * 13);
 
-  ASSERT_EQ(BDS_OS_WriteFileWhole((l_dir / "temp.file").c_str(), l_data.data(), l_data.size(), 0640), 0);
+  ASSERT_EQ(
+      BDS_OS_WriteFileWhole((l_dir / "temp.file").c_str(), l_data.data(), l_data.size(), 0640), 0);
   EXPECT_FALSE(fs::is_symlink(l_dir / "temp.file"));
   EXPECT_EQ(contents(l_dir / "temp.file"), l_data);
   EXPECT_EQ(contents(l_victim), "keep");

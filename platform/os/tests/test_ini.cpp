@@ -41,18 +41,18 @@ struct IniCase {
 
 const IniCase g_a_cases[] = {
     {"USB", "USBMode", BDS_OS_INI_OK, "bulk"},
-    {"usb", "usbmode", BDS_OS_INI_OK, "bulk"},                  // case
-    {"USB", "Spaced Key", BDS_OS_INI_OK, "padded value"},        // white space, CRLF
+    {"usb", "usbmode", BDS_OS_INI_OK, "bulk"},             // case
+    {"USB", "Spaced Key", BDS_OS_INI_OK, "padded value"},  // white space, CRLF
     {"USB", "empty", BDS_OS_INI_OK, ""},
     {"USB", "dup", BDS_OS_INI_OK, "first"},
     {"USB", "late", BDS_OS_INI_OK, "repeated"},
     {"", "top", BDS_OS_INI_OK, "no section"},
-    {"Other", "USBMode", BDS_OS_INI_OK, "ISO"},                  // trimmed section name
+    {"Other", "USBMode", BDS_OS_INI_OK, "ISO"},  // trimmed section name
     {"USB", "missing", BDS_OS_INI_MISSING, "DEF"},
     {"Missing", "USBMode", BDS_OS_INI_MISSING, "DEF"},
-    {"USB", "options", BDS_OS_INI_MISSING, "DEF"},               // comments are not keys
+    {"USB", "options", BDS_OS_INI_MISSING, "DEF"},  // comments are not keys
     {"USB", "no equals sign", BDS_OS_INI_MISSING, "DEF"},
-    {"Other", "long", BDS_OS_INI_TOO_LONG, "DEF"},               // 16 characters, 16-byte buffer
+    {"Other", "long", BDS_OS_INI_TOO_LONG, "DEF"},  // 16 characters, 16-byte buffer
 };
 
 class IniFile : public testing::Test {
@@ -69,8 +69,8 @@ TEST_F(IniFile, StringsFromATableOfLookups) {
     SCOPED_TRACE(std::string(l_case.m_section) + "/" + l_case.m_key);
     char l_value[16];
     memset(l_value, 'Z', sizeof l_value);
-    EXPECT_EQ(BDS_OS_ReadIniString(m_path.c_str(), l_case.m_section, l_case.m_key, "DEF",
-                                   l_value, sizeof l_value),
+    EXPECT_EQ(BDS_OS_ReadIniString(m_path.c_str(), l_case.m_section, l_case.m_key, "DEF", l_value,
+                                   sizeof l_value),
               l_case.m_result);
     EXPECT_STREQ(l_value, l_case.m_value);
   }
@@ -82,14 +82,15 @@ TEST_F(IniFile, NumbersAreWholeIntegers) {
     int m_result;
     long m_value;
   } l_cases[] = {
-      {"number", BDS_OS_INI_OK, 31},           {"decimal", BDS_OS_INI_OK, 10},
-      {"negative", BDS_OS_INI_OK, -12},        {"notnumber", BDS_OS_INI_BAD_NUMBER, 7},
-      {"huge", BDS_OS_INI_BAD_NUMBER, 7},      {"USBMode", BDS_OS_INI_BAD_NUMBER, 7},
+      {"number", BDS_OS_INI_OK, 31},      {"decimal", BDS_OS_INI_OK, 10},
+      {"negative", BDS_OS_INI_OK, -12},   {"notnumber", BDS_OS_INI_BAD_NUMBER, 7},
+      {"huge", BDS_OS_INI_BAD_NUMBER, 7}, {"USBMode", BDS_OS_INI_BAD_NUMBER, 7},
       {"absent", BDS_OS_INI_MISSING, 7},
   };
   for (const auto& l_case : l_cases) {
     long l_value = 0;
-    EXPECT_EQ(BDS_OS_ReadIniLong(m_path.c_str(), "Other", l_case.m_key, 7, &l_value), l_case.m_result)
+    EXPECT_EQ(BDS_OS_ReadIniLong(m_path.c_str(), "Other", l_case.m_key, 7, &l_value),
+              l_case.m_result)
         << l_case.m_key;
     EXPECT_EQ(l_value, l_case.m_value) << l_case.m_key;
   }
@@ -113,21 +114,25 @@ TEST_F(IniFile, MissingUnreadableAndOversizedFilesGiveTheDefault) {
   };
   for (const auto& l_case : l_cases) {
     char l_value[8];
-    EXPECT_EQ(BDS_OS_ReadIniString(l_case.m_path.c_str(), "USB", "USBMode", "", l_value, sizeof l_value),
-              l_case.m_result)
+    EXPECT_EQ(
+        BDS_OS_ReadIniString(l_case.m_path.c_str(), "USB", "USBMode", "", l_value, sizeof l_value),
+        l_case.m_result)
         << l_case.m_path;
     EXPECT_STREQ(l_value, "");
   }
 }
 
 TEST_F(IniFile, BadLinesAreReportedWithTheirNumbers) {
-  std::ofstream(m_path) << "[USB]\nbroken\n" << std::string(BDS_OS_INI_MAX_LINE + 1, 'k')
+  std::ofstream(m_path) << "[USB]\nbroken\n"
+                        << std::string(BDS_OS_INI_MAX_LINE + 1, 'k')
                         << "=v\n[open\n=x\nkey=value\n";
   std::string l_report;
   int l_entries = 0;
   ASSERT_EQ(BDS_OS_ParseIniFile(
                 m_path.c_str(),
-                [](void* io_count, const char*, const char*, const char*) { ++*static_cast<int*>(io_count); },
+                [](void* io_count, const char*, const char*, const char*) {
+                  ++*static_cast<int*>(io_count);
+                },
                 nullptr, &l_entries),
             BDS_OS_INI_OK);
   EXPECT_EQ(l_entries, 1);

@@ -30,8 +30,8 @@ TEST(InstanceLock, WhatIsNoLockFileNeverHoldsTheCheck) {
       {"fifo", [](const std::string& i_path) { ASSERT_EQ(mkfifo(i_path.c_str(), 0600), 0); }, true},
       {"folder", [](const std::string& i_path) { fs::create_directory(i_path); }, false},
       {"link", [&](const std::string& i_path) { fs::create_symlink(l_target, i_path); }, false},
-      {"long file", [](const std::string& i_path) { std::ofstream(i_path) << std::string(33, '1'); },
-       true},
+      {"long file",
+       [](const std::string& i_path) { std::ofstream(i_path) << std::string(33, '1'); }, true},
   };
   for (const Case& l_case : l_cases) {
     SCOPED_TRACE(l_case.m_name);

@@ -46,7 +46,8 @@ TEST(ProcessScan, FindsProcessesByPartOfTheirName) {
   const int l_found = BDS_OS_FindProcesses("os_test", l_pids.data(), l_max);
   ASSERT_GE(l_found, 1);
   ASSERT_LE(l_found, l_max);
-  EXPECT_NE(std::find(l_pids.begin(), l_pids.begin() + l_found, getpid()), l_pids.begin() + l_found);
+  EXPECT_NE(std::find(l_pids.begin(), l_pids.begin() + l_found, getpid()),
+            l_pids.begin() + l_found);
   EXPECT_EQ(BDS_OS_FindProcesses("OS_TESTS", l_pids.data(), l_max), 0) << "case-sensitive";
   int l_one = 0;
   EXPECT_GE(BDS_OS_FindProcesses("os_test", &l_one, 1), 1);
@@ -58,7 +59,9 @@ TEST(ProcessScan, FindsProcessesByPartOfTheirName) {
 TEST(ProcessScan, TheVisitorCanStopTheScan) {
   int l_visits = 0;
   EXPECT_EQ(BDS_OS_ForEachProcess(
-                [](void* io_visits, int, const char*) { return ++*static_cast<int*>(io_visits) >= 2 ? 1 : 0; },
+                [](void* io_visits, int, const char*) {
+                  return ++*static_cast<int*>(io_visits) >= 2 ? 1 : 0;
+                },
                 &l_visits),
             0);
   EXPECT_EQ(l_visits, 2);

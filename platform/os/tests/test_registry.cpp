@@ -53,7 +53,7 @@ TEST_F(Registry, DwordsFromATableOfValues) {
       {g_s_key, "Neg", BDS_OS_INI_BAD_NUMBER, 77},
       {g_s_key, "Text", BDS_OS_INI_BAD_NUMBER, 77},
       {g_s_key, "Empty", BDS_OS_INI_BAD_NUMBER, 77},
-      {g_s_key, "Other", BDS_OS_INI_MISSING, 77},       // another key's value
+      {g_s_key, "Other", BDS_OS_INI_MISSING, 77},                     // another key's value
       {"SOFTWARE\\HOLVA\\SLAP", "Presence", BDS_OS_INI_MISSING, 77},  // a parent key
   };
   for (const auto& l_case : l_cases) {

@@ -25,8 +25,10 @@ const TempCase g_a_cases[] = {
 };
 
 void setOrUnset(const char* i_name, const char* i_value) {
-  if (i_value) setenv(i_name, i_value, 1);
-  else unsetenv(i_name);
+  if (i_value)
+    setenv(i_name, i_value, 1);
+  else
+    unsetenv(i_name);
 }
 
 TEST(TempFolder, VariablesAreTriedInOrder) {

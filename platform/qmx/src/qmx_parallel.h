@@ -10,6 +10,7 @@ int NumThreads();
 // (the caller's among them), and returns when all have run. Each index runs exactly once, so a
 // body whose indices write disjoint outputs gives the same result on any number of threads.
 // A call made while another call is using the workers runs on the caller's thread alone.
-void ParallelFor(int i_count, void (*i_body)(void* i_context, int i_begin, int i_end), void* i_context);
+void ParallelFor(int i_count, void (*i_body)(void* i_context, int i_begin, int i_end),
+                 void* i_context);
 
 }  // namespace qmx

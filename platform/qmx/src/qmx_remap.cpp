@@ -78,7 +78,8 @@ void RemapCubicRow(const qmx::Source& i_s, const Ipp32f* i_mx, const Ipp32f* i_m
     // Whole groups of eight go to the wide path; it stops at a group with a tap outside, which
     // the four-pixel step below takes.
     if (l_avx2) {
-      l_x += qmx::RemapCubic8Avx2(i_s.m_data, i_s.m_step, i_mx + l_x, i_my + l_x, o_d + l_x, i_width - l_x, l_bounds);
+      l_x += qmx::RemapCubic8Avx2(i_s.m_data, i_s.m_step, i_mx + l_x, i_my + l_x, o_d + l_x,
+                                  i_width - l_x, l_bounds);
       if (l_x + 4 > i_width) break;
     }
     const __m128 l_sx = _mm_loadu_ps(i_mx + l_x), l_sy = _mm_loadu_ps(i_my + l_x);
@@ -138,7 +139,8 @@ void RemapBands(void* i_job, int i_begin, int i_end) {
   const RemapJob& l_j = *static_cast<const RemapJob*>(i_job);
   const int l_yEnd = i_end * kBandRows < l_j.m_size.height ? i_end * kBandRows : l_j.m_size.height;
   for (int l_c0 = 0; l_c0 < l_j.m_size.width; l_c0 += kBlockColumns) {
-    const int l_count = l_j.m_size.width - l_c0 < kBlockColumns ? l_j.m_size.width - l_c0 : kBlockColumns;
+    const int l_count = l_j.m_size.width - l_c0 < kBlockColumns ? l_j.m_size.width - l_c0
+                                                                : kBlockColumns;
     for (int l_y = i_begin * kBandRows; l_y < l_yEnd; ++l_y) {
       const Ipp32f* l_mx = qmx::Row(l_j.m_xMap, l_j.m_xMapStep, l_y) + l_c0;
       const Ipp32f* l_my = qmx::Row(l_j.m_yMap, l_j.m_yMapStep, l_y) + l_c0;
@@ -167,7 +169,8 @@ IppStatus ippiRemap_8u_C1R(const Ipp8u* pSrc, IppiSize srcSize, int srcStep, Ipp
   if (l_status != ippStsNoErr) return l_status;
   if (!qmx::ValidInterpolation(interpolation)) return ippStsInterpolationErr;
   RemapJob l_job;
-  if (!qmx::MakeSource(pSrc, srcSize, srcStep, srcROI, &l_job.m_source)) return ippStsWrongIntersectROI;
+  if (!qmx::MakeSource(pSrc, srcSize, srcStep, srcROI, &l_job.m_source))
+    return ippStsWrongIntersectROI;
   l_job.m_xMap = pxMap;
   l_job.m_xMapStep = xMapStep;
   l_job.m_yMap = pyMap;

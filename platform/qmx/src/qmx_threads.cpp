@@ -24,7 +24,8 @@ class Workers {
     }
     {
       std::lock_guard<std::mutex> l_lock(m_mutex);
-      while ((int)m_threads.size() < i_threads - 1) m_threads.emplace_back([this, l_n = (int)m_threads.size()] { loop(l_n); });
+      while ((int)m_threads.size() < i_threads - 1)
+        m_threads.emplace_back([this, l_n = (int)m_threads.size()] { loop(l_n); });
       m_body = i_body;
       m_context = i_context;
       m_count = i_count;
@@ -41,7 +42,8 @@ class Workers {
 
  private:
   void work() {
-    for (int l_i = m_next.fetch_add(1); l_i < m_count; l_i = m_next.fetch_add(1)) m_body(m_context, l_i, l_i + 1);
+    for (int l_i = m_next.fetch_add(1); l_i < m_count; l_i = m_next.fetch_add(1))
+      m_body(m_context, l_i, l_i + 1);
   }
   void loop(int i_index) {
     uint64_t l_seen = 0;

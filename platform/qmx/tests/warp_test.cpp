@@ -265,6 +265,7 @@ TEST(QmxRemap, SameResultOnEveryThreadCount) {
   }
   ippSetNumThreads(1);
   int l_differ = 0;
-  for (size_t l_i = 0; l_i < l_first.size(); ++l_i) l_differ += std::abs(l_first[l_i] - l_expected[l_i]) > 1;
+  for (size_t l_i = 0; l_i < l_first.size(); ++l_i)
+    l_differ += std::abs(l_first[l_i] - l_expected[l_i]) > 1;
   EXPECT_EQ(l_differ, 0);
 }

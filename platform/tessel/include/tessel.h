@@ -59,8 +59,8 @@ TESSEL_API void closeWindowsHandle(HANDLE* io_handle);
 TESSEL_API uint32_t WaitForSingleObject(HANDLE i_handle, uint32_t i_milliseconds);
 // Wait-any (i_waitAll must be 0): WAIT_OBJECT_0 + index of the first signalled object; only
 // that object is consumed.
-TESSEL_API uint32_t WaitForMultipleObjects(uint32_t i_count, const HANDLE* i_handles,
-                                           int i_waitAll, uint32_t i_milliseconds);
+TESSEL_API uint32_t WaitForMultipleObjects(uint32_t i_count, const HANDLE* i_handles, int i_waitAll,
+                                           uint32_t i_milliseconds);
 TESSEL_API int ReleaseMutex(HANDLE i_mutex);  // 0 when the caller does not own it
 TESSEL_API int SetEvent(HANDLE i_event);
 TESSEL_API int ResetEvent(HANDLE i_event);

@@ -58,7 +58,8 @@ struct Loading {
 };
 
 void onBadLine(void* io_context, int i_line, const char* i_reason) {
-  tesselNote("%s:%d: ignored (%s)", static_cast<Loading*>(io_context)->m_path->c_str(), i_line, i_reason);
+  tesselNote("%s:%d: ignored (%s)", static_cast<Loading*>(io_context)->m_path->c_str(), i_line,
+             i_reason);
 }
 
 void onEntry(void* io_context, const char*, const char* i_key, const char* i_value) {
@@ -100,7 +101,8 @@ std::unique_ptr<Config> readConfig(const std::string& i_path) {
   auto l_config = std::make_unique<Config>();
   Loading l_loading{l_config.get(), &i_path};
   const int l_result = BDS_OS_ParseIniFile(i_path.c_str(), onEntry, onBadLine, &l_loading);
-  if (l_result == BDS_OS_INI_UNREADABLE) tesselNote("%s: unreadable, defaults used", i_path.c_str());
+  if (l_result == BDS_OS_INI_UNREADABLE)
+    tesselNote("%s: unreadable, defaults used", i_path.c_str());
   return l_config;
 }
 
@@ -144,7 +146,8 @@ int levelFor(const Config& i_config, const char* i_levelKey) {
   size_t l_len = strlen(i_levelKey);
   if (l_len > 0 && i_levelKey[l_len - 1] == '=') --l_len;
   for (const auto& l_entry : i_config.m_levels) {
-    if (l_entry.first.size() == l_len && strncasecmp(l_entry.first.c_str(), i_levelKey, l_len) == 0) {
+    if (l_entry.first.size() == l_len &&
+        strncasecmp(l_entry.first.c_str(), i_levelKey, l_len) == 0) {
       return l_entry.second;
     }
   }
@@ -156,7 +159,8 @@ int levelFor(const Config& i_config, const char* i_levelKey) {
 extern "C" TESSEL_API int getParamValue(int i_number, unsigned char* o_value) {
   if (!o_value) return 0;
   const tessel::Config& l_config = tessel::config();
-  const bool l_set = i_number >= 0 && i_number < tessel::g_i_paramCount && l_config.m_paramSet[i_number];
+  const bool l_set = i_number >= 0 && i_number < tessel::g_i_paramCount &&
+                     l_config.m_paramSet[i_number];
   *o_value = l_set ? l_config.m_params[i_number] : 0;
   return l_set ? 1 : 0;
 }

@@ -48,7 +48,8 @@ extern "C" TESSEL_API int printLog(int i_module, const char* i_logFile, const ch
                         i_module, static_cast<long>(syscall(SYS_gettid)), baseName(i_file), i_line,
                         i_function ? i_function : "?", i_level);
   if (l_head < 0) return 0;
-  size_t l_used = static_cast<size_t>(l_head) < sizeof l_line ? static_cast<size_t>(l_head) : sizeof l_line - 1;
+  size_t l_used = static_cast<size_t>(l_head) < sizeof l_line ? static_cast<size_t>(l_head)
+                                                              : sizeof l_line - 1;
 
   // Room is kept for a cut marker and the line end.
   static const char g_s_cut[] = " [...]";

@@ -18,7 +18,8 @@ void tesselNote(const char* i_format, ...) {
   const int l_len = vsnprintf(l_line, sizeof l_line - 1, i_format, l_args);
   va_end(l_args);
   if (l_len < 0) return;
-  size_t l_size = static_cast<size_t>(l_len) < sizeof l_line - 1 ? static_cast<size_t>(l_len) : sizeof l_line - 2;
+  size_t l_size = static_cast<size_t>(l_len) < sizeof l_line - 1 ? static_cast<size_t>(l_len)
+                                                                 : sizeof l_line - 2;
   l_line[l_size++] = '\n';
   appendLine("Tessel.log", l_line, l_size);
 }

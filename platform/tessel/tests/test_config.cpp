@@ -21,10 +21,10 @@ const LevelCase g_a_levelCases[] = {
     {"", {0, 0, 0}, 0},
     {"USB_LogLevel=2\n", {2, 0, 0}, 2},
     {"SDK_LogLevel=3\nTrelm_LogLevel=1\n", {0, 3, 1}, 3},
-    {"  usb_loglevel =  1  \r\n", {1, 0, 0}, 1},           // case, blanks, CRLF
+    {"  usb_loglevel =  1  \r\n", {1, 0, 0}, 1},             // case, blanks, CRLF
     {"; SDK_LogLevel=3\n# USB_LogLevel=3\n", {0, 0, 0}, 0},  // comments
-    {"[Tessel]\nSDK_LogLevel=2\n", {0, 2, 0}, 2},          // a section header changes nothing
-    {"Trelm_LogLevel=-1\n", {0, 0, -1}, 0},                // -1 silences a module
+    {"[Tessel]\nSDK_LogLevel=2\n", {0, 2, 0}, 2},            // a section header changes nothing
+    {"Trelm_LogLevel=-1\n", {0, 0, -1}, 0},                  // -1 silences a module
     {"SDK_LogLevel=1\nSDK_LogLevel=3\n", {0, 3, 0}, 3},      // the last line wins
     {"SDK_LogLevel=abc\nUSB_LogLevel=\nTrelm_LogLevel=2x\nSDK_LogLevel\n=3\n", {0, 0, 0}, 0},
 };
@@ -38,12 +38,13 @@ TEST_P(LevelFilter, WritesExactlyTheLevelsConfiguredUnderTheKey) {
   for (int l_module = 0; l_module < 3; ++l_module) {
     std::filesystem::remove(dir() + "/" + g_s_files[l_module]);
     for (int l_level = -1; l_level <= 4; ++l_level) {
-      printLog(l_module, g_s_files[l_module], g_s_keys[l_module], __FILE__, __LINE__, "fn",
-               l_level, "level %d\n", l_level);
+      printLog(l_module, g_s_files[l_module], g_s_keys[l_module], __FILE__, __LINE__, "fn", l_level,
+               "level %d\n", l_level);
     }
     const std::string l_log = readLog(g_s_files[l_module]);
     for (int l_level = -1; l_level <= 4; ++l_level) {
-      const bool l_written = l_log.find("level " + std::to_string(l_level) + "\n") != std::string::npos;
+      const bool l_written = l_log.find("level " + std::to_string(l_level) + "\n") !=
+                             std::string::npos;
       EXPECT_EQ(l_written, l_level <= l_case.m_levels[l_module])
           << g_s_keys[l_module] << " level " << l_level;
     }
@@ -62,7 +63,8 @@ TEST_F(TesselConfig, IgnoredLinesAreNotedAndTheRestApplies) {
       "Param0=300\n"
       "Param99=1\n"
       "[unclosed\n" +
-      std::string(5000, 'x') + "=1\n"
+      std::string(5000, 'x') +
+      "=1\n"
       "USB_LogLevel=2\n");
   EXPECT_EQ(g_LevelDbg, 2);
   const std::string l_notes = readLog("Tessel.log");
@@ -78,8 +80,8 @@ TEST_F(TesselConfig, SwitchesAreReadAsBytes) {
     int m_number;
     unsigned char m_value;
     int m_configured;
-  } const l_cases[] = {{0, 1, 1}, {15, 1, 1}, {3, 16, 1}, {4, 0, 0}, {1, 0, 0},
-                       {-1, 0, 0}, {64, 0, 0}, {100000, 0, 0}};
+  } const l_cases[] = {{0, 1, 1}, {15, 1, 1}, {3, 16, 1}, {4, 0, 0},
+                       {1, 0, 0}, {-1, 0, 0}, {64, 0, 0}, {100000, 0, 0}};
   for (const auto& l_case : l_cases) {
     unsigned char l_value = 0xEE;
     EXPECT_EQ(getParamValue(l_case.m_number, &l_value), l_case.m_configured) << l_case.m_number;

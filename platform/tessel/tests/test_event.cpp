@@ -128,8 +128,9 @@ TEST(Event, BadWaitArgumentsFail) {
     const HANDLE* m_handles;
     int m_waitAll;
   } const l_cases[] = {
-      {0, l_events, 0}, {MAXIMUM_WAIT_OBJECTS + 1, l_events, 0}, {2, nullptr, 0},
-      {2, l_events, 1}, {2, l_withStale, 0},
+      {0, l_events, 0},    {MAXIMUM_WAIT_OBJECTS + 1, l_events, 0},
+      {2, nullptr, 0},     {2, l_events, 1},
+      {2, l_withStale, 0},
   };
   for (const auto& l_case : l_cases) {
     EXPECT_EQ(WaitForMultipleObjects(l_case.m_count, l_case.m_handles, l_case.m_waitAll, 0),

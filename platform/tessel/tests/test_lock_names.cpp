@@ -27,8 +27,18 @@ TEST(LockNames, EveryNameStaysAFileOfTheLockFolder) {
   const std::string l_long(300, 'n');
   const std::string l_longer = l_long + "x";
   const char* const l_names[] = {
-      "Dravik_ILV_Mutex", "Local\\StopDVCapture", "../../escape", "..", ".", "a/b", "a_b",
-      "a\\b", "/etc/passwd", "tab\there", l_long.c_str(), l_longer.c_str(),
+      "Dravik_ILV_Mutex",
+      "Local\\StopDVCapture",
+      "../../escape",
+      "..",
+      ".",
+      "a/b",
+      "a_b",
+      "a\\b",
+      "/etc/passwd",
+      "tab\there",
+      l_long.c_str(),
+      l_longer.c_str(),
   };
   std::vector<HANDLE> l_handles;
   for (const char* l_name : l_names) {
@@ -47,7 +57,8 @@ TEST(LockNames, EveryNameStaysAFileOfTheLockFolder) {
     EXPECT_EQ(l_path.parent_path(), l_locks) << l_file;
     EXPECT_LE(l_path.filename().string().size(), 255u) << l_file;
     EXPECT_TRUE(fs::is_regular_file(l_path)) << l_file;
-    EXPECT_EQ(fs::status(l_path).permissions() & fs::perms::all, fs::perms(0666)) << "shared by all users";
+    EXPECT_EQ(fs::status(l_path).permissions() & fs::perms::all, fs::perms(0666))
+        << "shared by all users";
   }
   EXPECT_TRUE(l_new.count("locks/Dravik_ILV_Mutex.lock"));
   for (HANDLE l_mutex : l_handles) {

@@ -33,13 +33,16 @@ TEST_F(Log, ALineCarriesItsFieldsAndOneLineEnd) {
 TEST_F(Log, AFilteredCallFormatsNothing) {
   // Formatting this would read through a wild pointer.
   const char* const l_wild = reinterpret_cast<const char*>(uintptr_t{16});
-  EXPECT_EQ(printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, "fn", 4, "%s", l_wild), 0);
+  EXPECT_EQ(printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, "fn", 4, "%s", l_wild),
+            0);
   EXPECT_FALSE(std::filesystem::exists(dir() + "/Halcore.log"));
 }
 
 TEST_F(Log, AnOverLongTextIsCutAndMarked) {
   const std::string l_text(20000, 'y');
-  EXPECT_EQ(printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, "fn", 1, "%s", l_text.c_str()), 1);
+  EXPECT_EQ(printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, "fn", 1, "%s",
+                     l_text.c_str()),
+            1);
   const std::string l_log = readLog("Halcore.log");
   EXPECT_LE(l_log.size(), 8192u);
   EXPECT_EQ(l_log.substr(l_log.size() - 7), " [...]\n");

@@ -26,7 +26,8 @@ TEST(NamedMutex, IsRecursiveAndFreeOnlyAfterTheLastRelease) {
   for (int l_i = 0; l_i < 3; ++l_i) ASSERT_EQ(WaitForSingleObject(l_mutex, 0), WAIT_OBJECT_0);
   for (int l_i = 0; l_i < 2; ++l_i) {
     ASSERT_EQ(ReleaseMutex(l_mutex), 1);
-    EXPECT_EQ(waitFromOtherThread(l_mutex, 20, true), WAIT_TIMEOUT) << "still held after release " << l_i;
+    EXPECT_EQ(waitFromOtherThread(l_mutex, 20, true), WAIT_TIMEOUT)
+        << "still held after release " << l_i;
   }
   ASSERT_EQ(ReleaseMutex(l_mutex), 1);
   EXPECT_EQ(waitFromOtherThread(l_mutex, 0, true), WAIT_OBJECT_0);
@@ -55,7 +56,8 @@ TEST(NamedMutex, SameNameIsOneObjectThatOutlivesOneOfItsHandles) {
   ASSERT_EQ(ReleaseMutex(l_second), 1) << "the owner releases through either handle";
   ASSERT_EQ(CloseHandle(l_first), 1);
   ASSERT_EQ(WaitForSingleObject(l_second, 0), WAIT_OBJECT_0);
-  EXPECT_EQ(waitFromOtherThread(l_second, 20, true), WAIT_TIMEOUT) << "the object survived the close";
+  EXPECT_EQ(waitFromOtherThread(l_second, 20, true), WAIT_TIMEOUT)
+      << "the object survived the close";
   EXPECT_EQ(WaitForSingleObject(l_first, 0), WAIT_FAILED) << "its handle did not";
   ReleaseMutex(l_second);
   CloseHandle(l_second);

@@ -37,7 +37,8 @@ void BDS_Usb_FreeList(BDS_UsbDeviceList* i_list) {
   if (i_list) i_list->m_backend->m_freeList(i_list);
 }
 
-int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size) {
+int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location,
+                         int i_size) {
   if (!o_location || i_size <= 0) return BDS_USB_ERROR;
   o_location[0] = '\0';
   if (!i_list || i_index < 0 || i_index >= BDS_Usb_ListCount(i_list)) return BDS_USB_NO_DEVICE;
@@ -100,7 +101,7 @@ int BDS_Usb_BulkTransfer(BDS_UsbDevice* i_device, unsigned char i_address, unsig
   *l_transferred = 0;
   if (!i_device || (!io_data && i_length > 0) || i_length < 0) return BDS_USB_ERROR;
   return i_device->m_backend->m_bulkTransfer(i_device, i_address, io_data, i_length, i_timeoutMs,
-                                            l_transferred);
+                                             l_transferred);
 }
 
 int BDS_Usb_ControlTransfer(BDS_UsbDevice* i_device, uint8_t i_requestType, uint8_t i_request,
@@ -108,11 +109,11 @@ int BDS_Usb_ControlTransfer(BDS_UsbDevice* i_device, uint8_t i_requestType, uint
                             uint16_t i_length, unsigned int i_timeoutMs) {
   if (!i_device || (!io_data && i_length > 0)) return BDS_USB_ERROR;
   return i_device->m_backend->m_controlTransfer(i_device, i_requestType, i_request, i_value,
-                                               i_index, io_data, i_length, i_timeoutMs);
+                                                i_index, io_data, i_length, i_timeoutMs);
 }
 
-int BDS_Usb_TransferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type,
-                           int i_size, int i_packets, BDS_UsbTransfer** o_transfer) {
+int BDS_Usb_TransferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type, int i_size,
+                           int i_packets, BDS_UsbTransfer** o_transfer) {
   if (!o_transfer) return BDS_USB_ERROR;
   *o_transfer = nullptr;
   if (!i_device || i_size <= 0) return BDS_USB_ERROR;
@@ -125,7 +126,7 @@ int BDS_Usb_TransferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int
     return BDS_USB_ERROR;
   }
   return i_device->m_backend->m_transferCreate(i_device, i_address, i_type, i_size, i_packets,
-                                              o_transfer);
+                                               o_transfer);
 }
 
 unsigned char* BDS_Usb_TransferBuffer(BDS_UsbTransfer* i_transfer) {
@@ -161,8 +162,10 @@ int BDS_Usb_StartPlugNotification(BDS_UsbPlugCallback i_callback, void* i_contex
   if (!i_callback) return BDS_USB_ERROR;
   std::lock_guard<std::mutex> l_lock(g_m_plugLock);
   if (g_b_plugStarted) return BDS_USB_BUSY;
-  g_b_plugLibusb = BDS_UsbLibusb_Backend()->m_startPlugNotification(i_callback, i_context) == BDS_USB_OK;
-  g_b_plugEmulated = BDS_UsbEmulated_Backend()->m_startPlugNotification(i_callback, i_context) == BDS_USB_OK;
+  g_b_plugLibusb = BDS_UsbLibusb_Backend()->m_startPlugNotification(i_callback, i_context) ==
+                   BDS_USB_OK;
+  g_b_plugEmulated = BDS_UsbEmulated_Backend()->m_startPlugNotification(i_callback, i_context) ==
+                     BDS_USB_OK;
   g_b_plugStarted = g_b_plugLibusb || g_b_plugEmulated;
   return g_b_plugStarted ? BDS_USB_OK : BDS_USB_ERROR;
 }

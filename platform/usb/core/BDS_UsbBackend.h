@@ -29,8 +29,8 @@ struct BDS_UsbBackend {
   int (*m_controlTransfer)(BDS_UsbDevice* i_device, uint8_t i_requestType, uint8_t i_request,
                            uint16_t i_value, uint16_t i_index, unsigned char* io_data,
                            uint16_t i_length, unsigned int i_timeoutMs);
-  int (*m_transferCreate)(BDS_UsbDevice* i_device, unsigned char i_address, int i_type,
-                          int i_size, int i_packets, BDS_UsbTransfer** o_transfer);
+  int (*m_transferCreate)(BDS_UsbDevice* i_device, unsigned char i_address, int i_type, int i_size,
+                          int i_packets, BDS_UsbTransfer** o_transfer);
   int (*m_transferSubmit)(BDS_UsbTransfer* i_transfer);
   int (*m_transferWait)(BDS_UsbTransfer* i_transfer, unsigned int i_timeoutMs);
   int (*m_transferFinish)(BDS_UsbTransfer* i_transfer, int* o_length, int* o_packetLengths);

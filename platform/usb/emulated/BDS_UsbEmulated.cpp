@@ -47,7 +47,8 @@ void freeList(BDS_UsbDeviceList* i_list) { delete static_cast<EmuList*>(i_list);
 
 int listLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size) {
   const Port& l_port = static_cast<const EmuList*>(i_list)->m_ports[(size_t)i_index];
-  const int l_n = snprintf(o_location, (size_t)i_size, "emulated-%p", (const void*)l_port.m_scanner.get());
+  const int l_n =
+      snprintf(o_location, (size_t)i_size, "emulated-%p", (const void*)l_port.m_scanner.get());
   return l_n < 0 ? BDS_USB_ERROR : (l_n < i_size ? l_n : i_size - 1);
 }
 
@@ -165,7 +166,8 @@ int transferFinish(BDS_UsbTransfer* i_transfer, int* o_length, int* o_packetLeng
   if (!l_transfer->m_life.beginFinish()) return BDS_USB_BUSY;
   const StreamRequest& l_request = l_transfer->m_request;
   if (o_packetLengths)
-    for (int l_k = 0; l_k < l_request.m_packets; ++l_k) o_packetLengths[l_k] = l_request.m_packetLengths[l_k];
+    for (int l_k = 0; l_k < l_request.m_packets; ++l_k)
+      o_packetLengths[l_k] = l_request.m_packetLengths[l_k];
   if (l_request.m_status != BDS_USB_OK) return l_request.m_status;
   *o_length = l_request.m_length;
   return BDS_USB_OK;
@@ -209,12 +211,14 @@ void stopPlugNotification() {
 }
 
 const BDS_UsbBackend* backend() {
+  // clang-format off
   static const BDS_UsbBackend l_backend = {
       listDevices,     listCount,         freeList,          listLocation,      open,           close,
       reset,           isPresent,         getIds,            altSettingCount, currentAltSetting,
       selectAltSetting, getEndpoints,     getString,         bulkTransfer,   controlTransfer,
       transferCreate,  transferSubmit,    transferWait,      transferFinish, abortEndpoint,
       transferFree,    startPlugNotification, stopPlugNotification};
+  // clang-format on
   return &l_backend;
 }
 

@@ -60,7 +60,8 @@ int BDS_Usb_ListCount(const BDS_UsbDeviceList* i_list);
 void BDS_Usb_FreeList(BDS_UsbDeviceList* i_list);
 // Where entry i_index sits on the bus (the port it is plugged into): stays the same while the
 // device leaves and comes back with another identity. Returns the length, or a failure.
-int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location, int i_size);
+int BDS_Usb_ListLocation(const BDS_UsbDeviceList* i_list, int i_index, char* o_location,
+                         int i_size);
 
 // ---- one device ----------------------------------------------------------------------------
 // Opens entry i_index of the list and claims its interface 0.
@@ -93,8 +94,8 @@ int BDS_Usb_ControlTransfer(BDS_UsbDevice* i_device, uint8_t i_requestType, uint
 // ---- queued stream transfers ---------------------------------------------------------------
 // A transfer owns its buffer of i_size bytes; an isochronous one is cut into i_packets packets
 // of i_size / i_packets bytes (packet k at offset k * packet size).
-int BDS_Usb_TransferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type,
-                           int i_size, int i_packets, BDS_UsbTransfer** o_transfer);
+int BDS_Usb_TransferCreate(BDS_UsbDevice* i_device, unsigned char i_address, int i_type, int i_size,
+                           int i_packets, BDS_UsbTransfer** o_transfer);
 unsigned char* BDS_Usb_TransferBuffer(BDS_UsbTransfer* i_transfer);
 // Queues the transfer; BDS_USB_BUSY while it is still queued.
 int BDS_Usb_TransferSubmit(BDS_UsbTransfer* i_transfer);

@@ -304,12 +304,14 @@ void BDS_UsbLibusb_StopPlug();
 namespace {
 
 const BDS_UsbBackend* backend() {
+  // clang-format off
   static const BDS_UsbBackend l_backend = {
       listDevices,      listCount,       freeList,        listLocation,    open,           close,
       reset,            isPresent,       getIds,          altSettingCount, currentAltSetting,
       selectAltSetting, getEndpoints,    getString,       bulkTransfer,   controlTransfer,
       transferCreate,   transferSubmit,  transferWait,    transferFinish, abortEndpoint,
       transferFree,     BDS_UsbLibusb_StartPlug, BDS_UsbLibusb_StopPlug};
+  // clang-format on
   return &l_backend;
 }
 

@@ -99,7 +99,8 @@ int BDS_UsbLibusb_StartPlug(BDS_UsbPlugCallback i_callback, void* i_context) {
   if (libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) {
     const int l_rc = libusb_hotplug_register_callback(
         l_context,
-        (libusb_hotplug_event)(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+        (libusb_hotplug_event)(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
+                               LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
         (libusb_hotplug_flag)0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
         LIBUSB_HOTPLUG_MATCH_ANY, onHotplug, nullptr, &l_state.m_handle);
     if (l_rc == LIBUSB_SUCCESS) {

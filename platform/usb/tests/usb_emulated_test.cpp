@@ -33,7 +33,9 @@ class EmulatedUsb : public testing::Test {
   }
   void command(std::vector<unsigned char> i_frame) {
     int l_sent = 0;
-    ASSERT_EQ(BDS_Usb_BulkTransfer(m_device, 0x01, i_frame.data(), (int)i_frame.size(), 1000, &l_sent), 0);
+    ASSERT_EQ(
+        BDS_Usb_BulkTransfer(m_device, 0x01, i_frame.data(), (int)i_frame.size(), 1000, &l_sent),
+        0);
     unsigned char l_answer[64];
     ASSERT_EQ(BDS_Usb_BulkTransfer(m_device, 0x81, l_answer, 64, 1000, &l_sent), 0);
   }
@@ -107,7 +109,8 @@ TEST_F(EmulatedUsb, TransferFreedWhileQueuedIsReleasedWithItsDevice) {
       << "the device takes them";
   ASSERT_EQ(BDS_Usb_AbortEndpoint(m_device, 0x82), 0);
   for (BDS_UsbTransfer* l_transfer : l_transfers) {
-    EXPECT_EQ(BDS_Usb_TransferWait(l_transfer, 50), BDS_USB_TIMEOUT) << "hung: an abort does not help";
+    EXPECT_EQ(BDS_Usb_TransferWait(l_transfer, 50), BDS_USB_TIMEOUT)
+        << "hung: an abort does not help";
     BDS_Usb_TransferFree(l_transfer);  // the sanitizer build checks that they are freed, once
   }
   BDS_Usb_Close(m_device);

@@ -23,7 +23,8 @@ libusb_endpoint_descriptor endpoint(uint8_t i_address, uint8_t i_attributes, uin
 
 TEST(LibusbMapping, EndpointListStartsWithControlAndKeepsTypeBitsOnly) {
   libusb_endpoint_descriptor l_endpoints[] = {
-      endpoint(0x01, LIBUSB_TRANSFER_TYPE_BULK, 512), endpoint(0x81, LIBUSB_TRANSFER_TYPE_BULK, 512),
+      endpoint(0x01, LIBUSB_TRANSFER_TYPE_BULK, 512),
+      endpoint(0x81, LIBUSB_TRANSFER_TYPE_BULK, 512),
       // isochronous with synchronisation and usage bits set, as high-bandwidth endpoints have
       endpoint(0x82, LIBUSB_TRANSFER_TYPE_ISOCHRONOUS | 0x04 | 0x10, 0x1400)};
   libusb_interface_descriptor l_setting;
@@ -129,12 +130,12 @@ TEST(LibusbMapping, BulkTransferOutcomes) {
   std::vector<unsigned char> l_buffer(65536);
   libusb_transfer* l_transfer = libusb_alloc_transfer(0);
   ASSERT_NE(l_transfer, nullptr);
-  BDS_UsbLibusb_FillStream(l_transfer, nullptr, 0x82, 0, l_buffer.data(), (int)l_buffer.size(), nullptr,
-                           nullptr);
+  BDS_UsbLibusb_FillStream(l_transfer, nullptr, 0x82, 0, l_buffer.data(), (int)l_buffer.size(),
+                           nullptr, nullptr);
   EXPECT_EQ(l_transfer->type, LIBUSB_TRANSFER_TYPE_BULK);
   EXPECT_EQ(l_transfer->length, 65536);
   const std::pair<libusb_transfer_status, int> kCases[] = {
-      {LIBUSB_TRANSFER_COMPLETED, BDS_USB_OK},       {LIBUSB_TRANSFER_TIMED_OUT, BDS_USB_TIMEOUT},
+      {LIBUSB_TRANSFER_COMPLETED, BDS_USB_OK},        {LIBUSB_TRANSFER_TIMED_OUT, BDS_USB_TIMEOUT},
       {LIBUSB_TRANSFER_CANCELLED, BDS_USB_CANCELLED}, {LIBUSB_TRANSFER_STALL, BDS_USB_STALL},
       {LIBUSB_TRANSFER_NO_DEVICE, BDS_USB_NO_DEVICE}, {LIBUSB_TRANSFER_OVERFLOW, BDS_USB_OVERFLOW},
       {LIBUSB_TRANSFER_ERROR, BDS_USB_ERROR}};

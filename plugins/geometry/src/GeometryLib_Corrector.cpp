@@ -159,16 +159,19 @@ int GeometryLib_BuildMaps(GeometryCorrector** io_corrector, const BDS_Buffer* i_
     }
   }
   const int l_rawW = i_rawArea[2], l_rawH = i_rawArea[3];
-  l_c->m_halfReadSpans = ReadSpans(l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep, l_W / 2, l_H / 2, l_rawW, l_rawH);
-  l_c->m_quarterReadSpans =
-      ReadSpans(l_c->m_quarterXMap, l_c->m_quarterYMap, l_c->m_quarterStep, l_W / 4, l_H / 4, l_rawW, l_rawH);
-  if (l_c->m_halfReadSpans == nullptr || l_c->m_quarterReadSpans == nullptr) return GEOMETRY_ERR_RESOURCE;
+  l_c->m_halfReadSpans = ReadSpans(l_c->m_halfXMap, l_c->m_halfYMap, l_c->m_halfStep, l_W / 2,
+                                   l_H / 2, l_rawW, l_rawH);
+  l_c->m_quarterReadSpans = ReadSpans(l_c->m_quarterXMap, l_c->m_quarterYMap, l_c->m_quarterStep,
+                                      l_W / 4, l_H / 4, l_rawW, l_rawH);
+  if (l_c->m_halfReadSpans == nullptr || l_c->m_quarterReadSpans == nullptr)
+    return GEOMETRY_ERR_RESOURCE;
   l_c->m_built = 1;
   return GEOMETRY_OK;
 }
 
 const int32_t* GeometryLib_ReadSpans(GeometryCorrector* const* i_corrector, unsigned int i_factor) {
-  if (i_corrector == nullptr || *i_corrector == nullptr || !(*i_corrector)->m_built || i_factor <= 1)
+  if (i_corrector == nullptr || *i_corrector == nullptr || !(*i_corrector)->m_built ||
+      i_factor <= 1)
     return nullptr;
   // Factor 4 reads through the quarter maps; every other reduction through the half maps.
   return i_factor == 4 ? (*i_corrector)->m_quarterReadSpans : (*i_corrector)->m_halfReadSpans;

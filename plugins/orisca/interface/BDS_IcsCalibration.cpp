@@ -56,9 +56,9 @@ int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_liv
   DTPR_Session l_session;
   l_session.m_corrector = &io_data.m_geometry;
   l_session.m_detection = nullptr;
-  int l_result = BDS_IcsResult(DTPR_Open(&l_session, g_i_cleanSensorType, g_i_cleanSensorFingers,
-                                         1, 0, 0, 0),
-                               ICS_BASE_DTPR);
+  int l_result =
+      BDS_IcsResult(DTPR_Open(&l_session, g_i_cleanSensorType, g_i_cleanSensorFingers, 1, 0, 0, 0),
+                    ICS_BASE_DTPR);
   if (l_result == 0)
     l_result = BDS_IcsResult(GlobalUniformity_Apply(i_live.m_imageData, l_corrected.m_imageData,
                                                     static_cast<int>(i_live.m_width),
@@ -66,7 +66,8 @@ int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_liv
                              ICS_BASE_UNIFORMITY);
   DTPR_PresenceResult l_found = {};
   if (l_result == 0)
-    l_result = BDS_IcsResult(DTPR_CheckCleanSensor(&l_session, &l_corrected, &l_found), ICS_BASE_DTPR);
+    l_result =
+        BDS_IcsResult(DTPR_CheckCleanSensor(&l_session, &l_corrected, &l_found), ICS_BASE_DTPR);
   if (l_result == 0) *o_state = l_found.m_state;
   // The single-frame detection ends here on every path; no context stays in the session.
   DTPR_ReleaseContext(l_session.m_detection);
@@ -76,8 +77,8 @@ int BDS_CleanSensorPresenceCheck(IcsSessionData& io_data, const BDS_Image& i_liv
 }  // namespace
 
 ICS_API int BDS_ICS_ComputeSessionCalibrationParameters(BDS_IcsSession* io_session,
-                                                        BDS_Image* i_white, BDS_Image* i_black,
-                                                        int, BDS_Buffer* i_calibrationParameters,
+                                                        BDS_Image* i_white, BDS_Image* i_black, int,
+                                                        BDS_Buffer* i_calibrationParameters,
                                                         int i_outputType) {
   IcsSessionData* l_data = BDS_IcsData(io_session);
   if (!l_data || !i_white || !i_white->m_imageData || (i_black && !i_black->m_imageData))
@@ -88,7 +89,8 @@ ICS_API int BDS_ICS_ComputeSessionCalibrationParameters(BDS_IcsSession* io_sessi
     return BDS_Recompute(GU_MODE_BLACK_GIVEN, i_white->m_imageData, i_black->m_imageData,
                          i_white->m_width, i_white->m_height, i_outputType);
   }
-  int l_result = BDS_IcsLoadStoredBlack(i_calibrationParameters, i_white->m_width, i_white->m_height);
+  int l_result =
+      BDS_IcsLoadStoredBlack(i_calibrationParameters, i_white->m_width, i_white->m_height);
   if (l_result != 0) return l_result;
   BDS_StoredBlackUse l_use{GU_MODE_BLACK_GIVEN, i_white, i_outputType};
   return BDS_IcsWithStoredBlack(BDS_RecomputeWithStoredBlack, &l_use);

@@ -35,9 +35,9 @@ ICS_API int BDS_ICS_OpenMode(BDS_IcsSession* io_session, const BDS_Buffer* i_cal
   int l_result = BDS_ReadGeometryRecord(i_calibrationParameters, &l_model);
   if (l_result == 0) {
     IcsCalibrationLock l_lock(*l_data->m_multiThread);
-    l_result = BDS_IcsResult(
-        GeometryLib_BuildMaps(&l_data->m_geometry, &l_model, i_rawArea, i_outputArea),
-        ICS_BASE_GEOMETRY);
+    l_result =
+        BDS_IcsResult(GeometryLib_BuildMaps(&l_data->m_geometry, &l_model, i_rawArea, i_outputArea),
+                      ICS_BASE_GEOMETRY);
   }
   free(l_model.m_data);
   return l_result;

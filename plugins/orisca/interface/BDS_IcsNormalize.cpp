@@ -20,10 +20,13 @@ const int32_t* BDS_IcsReadSpans(IcsSessionData& i_data, const BDS_Image& i_raw, 
 }
 
 int BDS_IcsFlatField(BDS_Image* io_raw, const int32_t* i_spans) {
-  const int l_width = static_cast<int>(io_raw->m_width), l_height = static_cast<int>(io_raw->m_height);
-  return BDS_IcsResult(i_spans ? GlobalUniformity_ApplySpans(io_raw->m_imageData, l_width, l_height, i_spans, 0)
-                               : GlobalUniformity_Apply(io_raw->m_imageData, io_raw->m_imageData, l_width, l_height, 1),
-                       ICS_BASE_UNIFORMITY);
+  const int l_width = static_cast<int>(io_raw->m_width),
+            l_height = static_cast<int>(io_raw->m_height);
+  return BDS_IcsResult(
+      i_spans
+          ? GlobalUniformity_ApplySpans(io_raw->m_imageData, l_width, l_height, i_spans, 0)
+          : GlobalUniformity_Apply(io_raw->m_imageData, io_raw->m_imageData, l_width, l_height, 1),
+      ICS_BASE_UNIFORMITY);
 }
 
 ICS_API int BDS_ICS_NormalizeImage(BDS_IcsSession* io_session, BDS_Image* io_raw, int i_factor,

@@ -9,7 +9,8 @@ int BDS_IcsFillMaskPattern(BDS_Image* io_image, unsigned char i_mask, unsigned c
   const uint64_t l_pixels = BDS_IcsPixels(*io_image);
   const unsigned char l_set = i_value & i_mask;
   for (uint64_t l_i = 0; l_i < l_pixels; ++l_i)
-    io_image->m_imageData[l_i] = static_cast<unsigned char>((io_image->m_imageData[l_i] & ~i_mask) | l_set);
+    io_image->m_imageData[l_i] =
+        static_cast<unsigned char>((io_image->m_imageData[l_i] & ~i_mask) | l_set);
   return 0;
 }
 

@@ -31,7 +31,8 @@ BDS_Image BDS_CopyImage(const BDS_Image& i_image) {
   BDS_Image l_copy = i_image;
   uint64_t l_size = BDS_IcsPixels(i_image);
   l_copy.m_imageData = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
-  if (l_copy.m_imageData && i_image.m_imageData) memcpy(l_copy.m_imageData, i_image.m_imageData, l_size);
+  if (l_copy.m_imageData && i_image.m_imageData)
+    memcpy(l_copy.m_imageData, i_image.m_imageData, l_size);
   return l_copy;
 }
 
@@ -47,7 +48,8 @@ BDS_Image BDS_ReducedAside(IcsSessionData& i_data, const BDS_Image& i_output, in
   if (GeometryLib_GetParameters(&i_data.m_geometry, l_raw, l_area) != 0) {
     l_area[2] = l_area[3] = 0;
   }
-  const uint64_t l_divisor = i_factor < 1 ? 1 : (i_factor > 4 ? 4 : static_cast<uint64_t>(i_factor));
+  const uint64_t l_divisor = i_factor < 1 ? 1
+                                          : (i_factor > 4 ? 4 : static_cast<uint64_t>(i_factor));
   uint64_t l_size = (l_area[2] / l_divisor) * (l_area[3] / l_divisor);
   if (l_size > BDS_IcsPixels(i_output)) l_size = BDS_IcsPixels(i_output);
   l_aside.m_imageData = static_cast<unsigned char*>(malloc(l_size ? l_size : 1));
@@ -66,8 +68,8 @@ ICS_API int BDS_ICS_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int
   DTPR_ReleaseContext(l_data->m_dtpr);
   l_data->m_dtpr = nullptr;
   DTPR_Session l_session = BDS_DtprSession(*l_data);
-  int l_result = DTPR_Open(&l_session, i_type, i_numberOfFingers, 0, i_option & 0xFF,
-                           i_optionValue, i_waitCount);
+  int l_result = DTPR_Open(&l_session, i_type, i_numberOfFingers, 0, i_option & 0xFF, i_optionValue,
+                           i_waitCount);
   l_data->m_dtpr = l_session.m_detection;
   return BDS_IcsResult(l_result, ICS_BASE_DTPR);
 }
@@ -85,7 +87,8 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
   // only what that correction reads, but for a frame it keeps as the chosen one, whose
   // correction is completed below.
   DTPR_Context* l_context = l_data->m_dtpr;
-  const int l_readFactor = !l_context ? 1 : (l_context->m_singleFrame ? 4 : (i_factor < 4 ? i_factor : 4));
+  const int l_readFactor =
+      !l_context ? 1 : (l_context->m_singleFrame ? 4 : (i_factor < 4 ? i_factor : 4));
   const int32_t* l_spans = BDS_IcsReadSpans(*l_data, *io_frame, l_readFactor);
   int l_result = BDS_IcsFlatField(io_frame, l_spans);
   if (l_result != 0) return l_result;
@@ -97,8 +100,8 @@ ICS_API int BDS_ICS_ProcessImageForPresenceDetection(BDS_IcsSession* io_session,
   if (!l_reduced.m_imageData) {
     l_result = ICS_BASE_DTPR + DTPR_ERR_MEMORY;
   } else {
-    l_result = BDS_IcsResult(DTPR_ProcessImage(&l_session, io_frame, i_factor, &l_reduced, &l_found),
-                             ICS_BASE_DTPR);
+    l_result = BDS_IcsResult(
+        DTPR_ProcessImage(&l_session, io_frame, i_factor, &l_reduced, &l_found), ICS_BASE_DTPR);
   }
   // The kept copy gets the rest of its correction (a failure, the flat field released
   // meanwhile by another session, fails the frame).

@@ -41,9 +41,8 @@ ICS_API int getInterface(int* o_type, int* o_version, void*** o_table, int* o_co
 }
 
 ICS_API const char* BDS_ICS_GetVersionString(void) {
-  snprintf(g_s_versionText, sizeof(g_s_versionText),
-           "DLL Orisca v2.5 - [%s, %s, %s, %s, %s, %s]", GeometryLib_GetVersion(),
-           DTPR_GetVersion(), BlackImage_GetVersion(), CrossDetection_GetVersion(),
-           Deconvolution_GetVersion(), GlobalUniformity_GetVersion());
+  snprintf(g_s_versionText, sizeof(g_s_versionText), "DLL Orisca v2.5 - [%s, %s, %s, %s, %s, %s]",
+           GeometryLib_GetVersion(), DTPR_GetVersion(), BlackImage_GetVersion(),
+           CrossDetection_GetVersion(), Deconvolution_GetVersion(), GlobalUniformity_GetVersion());
   return g_s_versionText;
 }

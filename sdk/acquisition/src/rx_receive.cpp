@@ -187,15 +187,9 @@ int BDS_receiveRawData(BDS_RxParser* io_parser, const BDS_RxDevice* i_device,
   size_t l_at = 0;
   while (l_at < l_length) {
     switch (io_parser->m_rxState) {
-      case RX_STATE_HEADER:
-        l_at = takeHeader(io_parser, i_device, i_data, l_at, l_length);
-        break;
-      case RX_STATE_PIXELS:
-        l_at = takePixels(io_parser, i_data, l_at, l_length);
-        break;
-      default:
-        l_at = scanSync(io_parser, i_device, i_data, l_at, l_length);
-        break;
+      case RX_STATE_HEADER: l_at = takeHeader(io_parser, i_device, i_data, l_at, l_length); break;
+      case RX_STATE_PIXELS: l_at = takePixels(io_parser, i_data, l_at, l_length); break;
+      default: l_at = scanSync(io_parser, i_device, i_data, l_at, l_length); break;
     }
   }
   return 0;

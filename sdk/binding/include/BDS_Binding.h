@@ -34,8 +34,7 @@ int BDS_ICS_Wrapper_CancelFlare(BDS_IcsSession* io_session);
 int BDS_ICS_Wrapper_OpenPresenceDetectionProcess(BDS_IcsSession* io_session, int i_type,
                                                  int i_numberOfFingers, int i_option,
                                                  int i_optionValue, int i_waitCount);
-int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session,
-                                                  BDS_Image* io_image,
+int BDS_ICS_Wrapper_ClosePresenceDetectionProcess(BDS_IcsSession* io_session, BDS_Image* io_image,
                                                   BDS_PresenceDetectionResult* io_result);
 int BDS_ICS_Wrapper_GetNbFingerDetected(BDS_IcsSession* io_session, int* o_count);
 int BDS_ICS_Wrapper_AnalyseImageForExploitation(int i_analysisType, const BDS_Image* i_image,

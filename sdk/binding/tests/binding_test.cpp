@@ -10,7 +10,6 @@
 #include "BDS_Interface.h"
 #include "test_env.h"
 
-
 namespace {
 // Runs BindingScenario.Run in a child with the scenario's folder on LD_LIBRARY_PATH; the
 // child exits 0 when its expectations held.
@@ -72,7 +71,9 @@ TEST(BindingScenario, Run) {
     std::vector<std::thread> l_threads;
     std::atomic<int> l_failures{0};
     for (int i = 0; i < 8; i++)
-      l_threads.emplace_back([&] { if (BDS_BindOrisca() != 0) l_failures++; });
+      l_threads.emplace_back([&] {
+        if (BDS_BindOrisca() != 0) l_failures++;
+      });
     for (std::thread& l_thread : l_threads) l_thread.join();
     EXPECT_EQ(l_failures, 0);
     EXPECT_EQ(pluginCalls("liborisca.so"), 1);

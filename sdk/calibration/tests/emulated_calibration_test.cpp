@@ -46,8 +46,9 @@ int keepNormalised(int, BDS_Image* i_image, BDS_LiveProcessInfo*, unsigned char*
   if (!i_image || !i_image->m_imageData || !(i_image->m_processingFlags & BDS_PF_NORMALIZED))
     return 0;
   std::lock_guard<std::mutex> l_lock(g_m_latest);
-  g_a_latest.assign(i_image->m_imageData,
-                    i_image->m_imageData + static_cast<size_t>(i_image->m_width) * i_image->m_height);
+  g_a_latest.assign(
+      i_image->m_imageData,
+      i_image->m_imageData + static_cast<size_t>(i_image->m_width) * i_image->m_height);
   g_u_latestWidth = i_image->m_width;
   return 0;
 }
@@ -116,10 +117,12 @@ TEST_F(EmulatedCalibration, OpenCalibratesFromThreeFramesAndFlattensTheEmptyGlas
 
   ASSERT_EQ(BDS_SetParametersForLiveMode(l_handle, 1), RC_OK);
   ASSERT_EQ(BDS_DefineLiveProcess(l_handle, keepNormalised), RC_OK);
-  ASSERT_TRUE(dravik_test::eventually([] {
-    std::lock_guard<std::mutex> l_lock(g_m_latest);
-    return !g_a_latest.empty();
-  }, 10000));
+  ASSERT_TRUE(dravik_test::eventually(
+      [] {
+        std::lock_guard<std::mutex> l_lock(g_m_latest);
+        return !g_a_latest.empty();
+      },
+      10000));
   std::lock_guard<std::mutex> l_lock(g_m_latest);
   EXPECT_EQ(g_u_latestWidth, 1600u);
   ASSERT_EQ(g_a_latest.size(), 1600u * 1500u);
@@ -179,8 +182,8 @@ TEST_F(EmulatedCalibration, FirstCalibrationTakesTheLiveAverageOnlyWhenForced) {
     EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
     BDS_Image l_reference = {};
     ASSERT_EQ(GetUniformityReferenceImage(2000, 3000, &l_reference), 0);
-    const auto l_range = std::minmax_element(l_reference.m_imageData,
-                                             l_reference.m_imageData + 2000 * 3000);
+    const auto l_range =
+        std::minmax_element(l_reference.m_imageData, l_reference.m_imageData + 2000 * 3000);
     if (l_forced) {
       EXPECT_LT(*l_range.first, 150) << "the fingers are in the reference";
     } else {
@@ -206,9 +209,11 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   m_scanner->setFrameRate(0.2);
   // The change lets one frame out at once; the frames before it have reached the live
   // callback (the receiver may keep the newest until the pattern of the next shows it whole).
-  ASSERT_TRUE(dravik_test::eventually([&] {
-    return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
-  }, 15000));
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] {
+        return m_scanner->framesSent() > l_sent && g_u_lastLive + 1 >= m_scanner->lastFrameNumber();
+      },
+      15000));
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_END_ON_TIMEOUT);
   halcore_test::setSdkWait("DRAVIK_TEST_CALIBRATION_TIMEOUT_MS", nullptr);
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_liveCallback.load(), countRaw);
@@ -259,7 +264,8 @@ TEST_F(EmulatedCalibration, UnplugDuringTheOpenCalibrationFailsTheOpen) {
   l_open.join();
   ASSERT_TRUE(l_calibrating);
   EXPECT_EQ(l_result, RC_DEVICE_WAS_UNPLUGGED);
-  EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }, 5000));
+  EXPECT_TRUE(
+      dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }, 5000));
 }
 
 TEST(CalibrationCall, RefusedOnADeviceThatIsNotOpen) {

@@ -37,14 +37,23 @@ TEST(RawCrop, WindowsOutsideTheSourceOrBadRecordsAreRefused) {
     int m_top, m_left;
     int m_result;
   } l_cases[] = {
-      {4, 3, 5, 6, 0},    {10, 8, 0, 0, 0},     {0, 3, 0, 0, -4},      {4, 0, 0, 0, -4},
-      {4, 3, 6, 0, -4},   {4, 3, 0, 7, -4},     {4, 3, -1, 0, -4},     {4, 3, 0, -1, -4},
-      {11, 1, 0, 0, -4},  {4, 3, 0x7FFFFFFF, 0, -4}, {0x80000000u, 0x80000000u, 0, 0, -4},
+      {4, 3, 5, 6, 0},
+      {10, 8, 0, 0, 0},
+      {0, 3, 0, 0, -4},
+      {4, 0, 0, 0, -4},
+      {4, 3, 6, 0, -4},
+      {4, 3, 0, 7, -4},
+      {4, 3, -1, 0, -4},
+      {4, 3, 0, -1, -4},
+      {11, 1, 0, 0, -4},
+      {4, 3, 0x7FFFFFFF, 0, -4},
+      {0x80000000u, 0x80000000u, 0, 0, -4},
   };
   for (const Case& l_case : l_cases) {
     BDS_Image l_window = record(l_case.m_width, l_case.m_height);
     EXPECT_EQ(CropRawImage(&l_source, &l_window, l_case.m_top, l_case.m_left), l_case.m_result)
-        << l_case.m_width << "x" << l_case.m_height << " at " << l_case.m_top << "," << l_case.m_left;
+        << l_case.m_width << "x" << l_case.m_height << " at " << l_case.m_top << ","
+        << l_case.m_left;
     if (l_case.m_result != 0) {
       EXPECT_EQ(l_window.m_imageData, nullptr);
       continue;
@@ -86,7 +95,8 @@ TEST(ArtificialImage, IsASmoothBrightFieldThatCentreCropsToTheOutputWindow) {
   ASSERT_EQ(CenterCropRawImage(&l_window, &l_resource), 0);
   for (uint32_t y = 0; y < 1500; y += 7)
     for (uint32_t x = 0; x < 1600; x += 5)
-      ASSERT_EQ(l_window.m_imageData[y * 1600 + x], l_resource.m_imageData[(750 + y) * 2000 + 200 + x]);
+      ASSERT_EQ(l_window.m_imageData[y * 1600 + x],
+                l_resource.m_imageData[(750 + y) * 2000 + 200 + x]);
   BDS_imageRelease(l_window.m_imageData);
 }
 
@@ -100,8 +110,10 @@ TEST(ArtificialImage, ResourceShorterThanItsHeaderSaysIsRefused) {
   EXPECT_EQ(BDS_DecodeUniformityResource(l_bytes.data(), 59, &l_image), -5);
   EXPECT_EQ(BDS_DecodeUniformityResource(l_bytes.data(), l_bytes.size(), nullptr), -1);
   // A 4 x 4 header fits.
-  l_bytes[8] = 4; l_bytes[9] = l_bytes[10] = l_bytes[11] = 0;
-  l_bytes[12] = 4; l_bytes[13] = l_bytes[14] = l_bytes[15] = 0;
+  l_bytes[8] = 4;
+  l_bytes[9] = l_bytes[10] = l_bytes[11] = 0;
+  l_bytes[12] = 4;
+  l_bytes[13] = l_bytes[14] = l_bytes[15] = 0;
   EXPECT_EQ(BDS_DecodeUniformityResource(l_bytes.data(), l_bytes.size(), &l_image), 0);
   EXPECT_EQ(l_image.m_imageData, l_bytes.data() + 60);
 }
@@ -154,7 +166,12 @@ TEST(UniformityReference, ReferenceLinkPlantedInTheTemporaryFolderIsNotFollowed)
   const std::string l_path = referencePath();
   const std::string l_target = l_path + ".target";
   unlink(l_path.c_str());
-  { FILE* l_file = fopen(l_target.c_str(), "w"); ASSERT_NE(l_file, nullptr); fputs("keep", l_file); fclose(l_file); }
+  {
+    FILE* l_file = fopen(l_target.c_str(), "w");
+    ASSERT_NE(l_file, nullptr);
+    fputs("keep", l_file);
+    fclose(l_file);
+  }
   ASSERT_EQ(symlink(l_target.c_str(), l_path.c_str()), 0);
   BDS_Image l_reference = record(0, 0);
   ASSERT_EQ(LoadUniformityImage(16, 8, &l_reference), 0);

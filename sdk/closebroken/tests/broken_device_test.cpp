@@ -50,14 +50,16 @@ TEST_F(BrokenDevice, AdministrationDeviceIsClosedToo) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenAdministrationDevice(0, &l_handle), RC_OK);
   reportBroken(0);
-  EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }));
+  EXPECT_TRUE(
+      dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; }));
   EXPECT_TRUE(recorder().calls().empty());  // no unplugged callback registered
 }
 
 TEST_F(BrokenDevice, ReportsOutsideTheTableOrWithoutASessionAreIgnored) {
   EXPECT_EQ(BDS_CloseBrokenDevice(-1), 0);
   EXPECT_EQ(BDS_CloseBrokenDevice(BDS_MAX_DEVICES), 0);
-  EXPECT_EQ(BDS_CloseBrokenDeviceThread(nullptr), reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
+  EXPECT_EQ(BDS_CloseBrokenDeviceThread(nullptr),
+            reinterpret_cast<void*>(static_cast<intptr_t>(-1)));
   EXPECT_TRUE(fake_cablet::calls().empty());
 }
 }  // namespace

@@ -72,23 +72,30 @@ TEST_F(EmulatedPlug, UnplugWhileStreamingWaitsForTheCloseThenCallsBack) {
   BDS_GetDeviceSession(0)->m_unpluggedCallback = plug_test::onUnplugged;
   m_scanner->unplug();
   // The application learns of it by polling, as the service does, or the stream breaks.
-  ASSERT_TRUE(dravik_test::eventually([] {
-    return BDS_IsDeviceConnected(0) == g_i_unplugged || BDS_GetDeviceSession(0)->m_state == BD_CLOSED;
-  }, 3000));
+  ASSERT_TRUE(dravik_test::eventually(
+      [] {
+        return BDS_IsDeviceConnected(0) == g_i_unplugged ||
+               BDS_GetDeviceSession(0)->m_state == BD_CLOSED;
+      },
+      3000));
   if (BDS_GetDeviceSession(0)->m_state == BD_OPEN) {
-    for (const Call& l_call : recorder().calls()) EXPECT_NE(l_call.m_kind, 'r') << "before the close";
+    for (const Call& l_call : recorder().calls())
+      EXPECT_NE(l_call.m_kind, 'r') << "before the close";
   }
   BDS_CloseBiometricDevice(0);
-  ASSERT_TRUE(dravik_test::eventually([] {
-    for (const Call& l_call : recorder().calls())
-      if (l_call.m_kind == 'r') return true;
-    return false;
-  }, 5000));
+  ASSERT_TRUE(dravik_test::eventually(
+      [] {
+        for (const Call& l_call : recorder().calls())
+          if (l_call.m_kind == 'r') return true;
+        return false;
+      },
+      5000));
   // The stream broke too: the broken-device close reported it (in either order with the
   // removal, which waits only for the device to be closed).
   ASSERT_TRUE(waitCalls(2));
   std::vector<Call> l_calls = recorder().calls();
-  std::sort(l_calls.begin(), l_calls.end(), [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
+  std::sort(l_calls.begin(), l_calls.end(),
+            [](const Call& a, const Call& b) { return a.m_kind < b.m_kind; });
   EXPECT_EQ(l_calls, (std::vector<Call>{{'r', 0, &m_context, {}}, {'u', 0, &m_context, {}}}));
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_pendingError, IE_USB_READ_TIMEOUT);
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
@@ -110,7 +117,8 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
     int l_handle = -1;
     BDS_OpenBiometricDevice(0, &l_handle, &m_context);
   });
-  const bool l_calibrating = dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 5000);
+  const bool l_calibrating =
+      dravik_test::eventually([] { return g_b_calibrationDuringOpen == 1; }, 5000);
   EXPECT_TRUE(l_calibrating);
   if (l_calibrating) {
     m_scanner->unplug();
@@ -121,11 +129,13 @@ TEST_F(EmulatedPlug, UnplugDuringTheOpenCalibrationWaitsForIt) {
   g_b_calibrationMayEnd = true;
   l_open.join();
   ASSERT_TRUE(l_calibrating);
-  ASSERT_TRUE(dravik_test::eventually([] {
-    for (const Call& l_call : recorder().calls())
-      if (l_call.m_kind == 'r') return true;
-    return false;
-  }, 5000));
+  ASSERT_TRUE(dravik_test::eventually(
+      [] {
+        for (const Call& l_call : recorder().calls())
+          if (l_call.m_kind == 'r') return true;
+        return false;
+      },
+      5000));
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_CLOSED);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());
 }

@@ -129,9 +129,8 @@ TEST_F(PlugEvents, HandlersRunOneAtATime) {
   openStandBy();
   std::vector<std::thread> l_handlers;
   for (int i = 0; i < 4; i++)
-    l_handlers.emplace_back([i] {
-      BDS_DeviceNotificationHandler(i % 2 ? BDS_DEVICE_ARRIVAL : BDS_DEVICE_REMOVAL);
-    });
+    l_handlers.emplace_back(
+        [i] { BDS_DeviceNotificationHandler(i % 2 ? BDS_DEVICE_ARRIVAL : BDS_DEVICE_REMOVAL); });
   for (std::thread& l_handler : l_handlers) l_handler.join();
   EXPECT_EQ(recorder().calls().size(), 4u);
   EXPECT_EQ(recorder().m_mostInside, 1);

@@ -32,7 +32,8 @@ struct Recorder {
   }
   void add(char i_kind, int i_handle, void* i_context) {
     int l_inside = ++m_inside;
-    for (int l_most = m_mostInside; l_inside > l_most && !m_mostInside.compare_exchange_weak(l_most, l_inside);) {
+    for (int l_most = m_mostInside;
+         l_inside > l_most && !m_mostInside.compare_exchange_weak(l_most, l_inside);) {
     }
     if (m_holdMs) std::this_thread::sleep_for(std::chrono::milliseconds(m_holdMs));
     {

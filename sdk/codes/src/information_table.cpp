@@ -3,6 +3,7 @@
 
 #include "BDS_ReturnCodes.h"
 
+// clang-format off
 const BDS_InformationEntry g_t_informationTable[] = {
     {RC_OK,
      {"RC_OK",
@@ -269,5 +270,6 @@ const BDS_InformationEntry g_t_informationTable[] = {
       "ICS normalization error",
       "Erreur de normalisation ICS"}},
 };
+// clang-format on
 
 const size_t g_n_informationEntries = sizeof g_t_informationTable / sizeof g_t_informationTable[0];

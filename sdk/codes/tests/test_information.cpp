@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 #define CODE(name) {name, #name}
 const struct {
   int m_code;
@@ -38,6 +39,7 @@ const struct {
     CODE(IE_MEMORY_ERROR_22), CODE(IE_MEMORY_ERROR_30), CODE(IE_MEMORY_ERROR_31),
     CODE(IE_BROKEN_DEVICE), CODE(IE_ICS_ERROR_NORMALIZE),
 };
+// clang-format on
 #undef CODE
 
 std::string describe(int i_type, int i_code) {
@@ -91,8 +93,7 @@ TEST(InformationDescription, TextsAsTheyStand) {
       {2, 0xFE01,
        "getInterfance n'a pas été appelé ou bien releaseInterface a été appelé entre-temps"},
       {1, 0xF015, "Slippage value must be a percent 0 <= x <= 100"},
-      {1, 0xF02C,
-       "IO error on artificial Uniformity image file (maybe Uniformity.dll is missing)"},
+      {1, 0xF02C, "IO error on artificial Uniformity image file (maybe Uniformity.dll is missing)"},
       {2, 0xFF00,
        "Le chargement n'a pu s'effectuer à cause d'un problème de chargement de Cablet.dll ou de "
        "Oriska.dll"},

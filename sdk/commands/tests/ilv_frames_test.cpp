@@ -41,10 +41,11 @@ TEST_F(IlvFrames, BuildersLayOutTheirFrames) {
   BDS_ILV_Autotest(0, &l_report);
   BDS_ILV_StartAcquisition(0);
   BDS_ILV_StopAcquisition(0);
-  const std::vector<std::string> l_expected = {
-      "ilv 20 03 0B 02 01", "ilv 21 04 28 0A F4 01", "ilv 32 01 03", "ilv 11 07 05 34 12 03",
-      "ilv 60 00",          "ilv 61 00",             "ilv 70 00",    "ilv 30 00",
-      "ilv 31 00"};
+  const std::vector<std::string> l_expected = {"ilv 20 03 0B 02 01", "ilv 21 04 28 0A F4 01",
+                                               "ilv 32 01 03",       "ilv 11 07 05 34 12 03",
+                                               "ilv 60 00",          "ilv 61 00",
+                                               "ilv 70 00",          "ilv 30 00",
+                                               "ilv 31 00"};
   EXPECT_EQ(calls(), l_expected);
 }
 
@@ -122,7 +123,8 @@ TEST_F(IlvFrames, SelectModeStopsARunningStreamAndRetries) {
 TEST_F(IlvFrames, CountsBeyondTheFrameAreRefusedUnsent) {
   unsigned char l_buffer[64] = {};
   EXPECT_EQ(BDS_ILV_ReadData(0, 3, 0, ILV_READ_DATA_MAX + 1, l_buffer), RC_INVALID_DEVICE_RESPONSE);
-  EXPECT_EQ(BDS_ILV_WriteData(0, 3, 0, ILV_WRITE_DATA_MAX + 1, l_buffer), RC_INVALID_DEVICE_RESPONSE);
+  EXPECT_EQ(BDS_ILV_WriteData(0, 3, 0, ILV_WRITE_DATA_MAX + 1, l_buffer),
+            RC_INVALID_DEVICE_RESPONSE);
   EXPECT_EQ(BDS_ILV_ReadData(0, 3, 0, -1, l_buffer), RC_INVALID_DEVICE_RESPONSE);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(BDS_ILV_ReadData(0, 3, 0, ILV_READ_DATA_MAX, l_buffer), 0);

@@ -11,7 +11,7 @@ enum BDS_CaptureOutcome {
   BDS_OUTCOME_STOP,         // "Local\StopDVCapture"
   BDS_OUTCOME_TIMEOUT,
   BDS_OUTCOME_UNPLUGGED,
-  BDS_OUTCOME_FAILED        // the wait itself failed
+  BDS_OUTCOME_FAILED  // the wait itself failed
 };
 
 // Waits in 200 ms slices for either event of the device until i_timeoutMs has passed, and

@@ -43,8 +43,7 @@ std::vector<LiveFrame> g_s_liveFrames;
 int recordLive(int, BDS_Image* i_image, BDS_LiveProcessInfo* i_info, unsigned char*, void*) {
   std::lock_guard<std::mutex> l_lock(g_s_liveMutex);
   g_s_liveFrames.push_back({i_image->m_imageNumber, i_info ? i_info->m_bytes[0] : -1,
-                            i_image->m_width, i_image->m_height, i_image->m_processingFlags,
-                            0.0});
+                            i_image->m_width, i_image->m_height, i_image->m_processingFlags, 0.0});
   uint64_t l_sum = 0;
   const uint64_t l_size = static_cast<uint64_t>(i_image->m_width) * i_image->m_height;
   for (uint64_t i = 0; i < l_size; i++) l_sum += i_image->m_imageData[i];
@@ -82,7 +81,8 @@ double meanAround(const BDS_Image& i_image, int i_x, int i_y, int i_half) {
 }
 
 // The fingers are dark where the scenario put them, the glass between them bright.
-void expectFingersAt(const BDS_Image& i_image, const std::vector<dravik_emulator::Finger>& i_fingers) {
+void expectFingersAt(const BDS_Image& i_image,
+                     const std::vector<dravik_emulator::Finger>& i_fingers) {
   for (size_t i = 0; i < i_fingers.size(); i++) {
     const int l_x = static_cast<int>(i_fingers[i].m_x);
     const int l_y = static_cast<int>(i_fingers[i].m_y);

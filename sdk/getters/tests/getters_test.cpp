@@ -87,13 +87,16 @@ class Getters : public testing::Test {
     return l_capture;
   }
   static Capture direct(unsigned i_timeoutMs, int i_frames, Getters* i_self) {
-    return i_self->run([i_timeoutMs](Capture& c) { return BDS_GetDirectImage(0, i_timeoutMs, &c.m_image); },
-                       AM_DIRECT, i_frames);
+    return i_self->run(
+        [i_timeoutMs](Capture& c) { return BDS_GetDirectImage(0, i_timeoutMs, &c.m_image); },
+        AM_DIRECT, i_frames);
   }
   Capture detected(int i_timeoutMs, int i_frames) {
-    return run([i_timeoutMs](Capture& c) {
-      return BDS_GetDetectedImage(0, i_timeoutMs, &c.m_image, &c.m_presence, &c.m_fingers);
-    }, AM_DETECTION, i_frames);
+    return run(
+        [i_timeoutMs](Capture& c) {
+          return BDS_GetDetectedImage(0, i_timeoutMs, &c.m_image, &c.m_presence, &c.m_fingers);
+        },
+        AM_DETECTION, i_frames);
   }
 };
 
@@ -131,9 +134,9 @@ TEST_F(Getters, CancellationsMarkTheDeliveredImage) {
   ASSERT_EQ(BDS_SetProcessParameters(0, &l_parameters), RC_OK);
   Capture l_capture = direct(3000, 3, this);
   ASSERT_EQ(l_capture.m_result, RC_OK);
-  EXPECT_EQ(l_capture.m_image.m_processingFlags,
-            BDS_PF_DIRECT | BDS_PF_NORMALIZED | BDS_PF_BACKGROUND_CANCELLATION |
-                BDS_PF_FLARE_CANCELLATION);
+  EXPECT_EQ(l_capture.m_image.m_processingFlags, BDS_PF_DIRECT | BDS_PF_NORMALIZED |
+                                                     BDS_PF_BACKGROUND_CANCELLATION |
+                                                     BDS_PF_FLARE_CANCELLATION);
   EXPECT_EQ(BDS_VerifyImage(&l_capture.m_image), RC_OK);
   BDS_FreeMemoryOfImage(&l_capture.m_image);
 }
@@ -149,19 +152,44 @@ TEST_F(Getters, RefusalsBeforeTheCapture) {
     std::function<int()> m_call;
     int m_result;
   } const l_cases[] = {
-      {"direct handle -1", [&] { return BDS_GetDirectImage(-1, 10, &l_image); }, RC_INVALID_DEVICE_HANDLE},
-      {"direct handle 1", [&] { return BDS_GetDirectImage(1, 10, &l_image); }, RC_INVALID_DEVICE_HANDLE},
-      {"direct 300001 ms", [&] { return BDS_GetDirectImage(0, 300001, &l_image); }, RC_INVALID_TIMEOUT},
-      {"direct no record", [&] { return BDS_GetDirectImage(0, 10, nullptr); }, RC_IMAGE_CANNOT_BE_PROCESSED},
-      {"detected handle 8", [&] { return BDS_GetDetectedImage(8, 10, &l_image, &l_presence, &l_count); }, RC_INVALID_DEVICE_HANDLE},
+      {"direct handle -1", [&] { return BDS_GetDirectImage(-1, 10, &l_image); },
+       RC_INVALID_DEVICE_HANDLE},
+      {"direct handle 1", [&] { return BDS_GetDirectImage(1, 10, &l_image); },
+       RC_INVALID_DEVICE_HANDLE},
+      {"direct 300001 ms", [&] { return BDS_GetDirectImage(0, 300001, &l_image); },
+       RC_INVALID_TIMEOUT},
+      {"direct no record", [&] { return BDS_GetDirectImage(0, 10, nullptr); },
+       RC_IMAGE_CANNOT_BE_PROCESSED},
+      {"detected handle 8",
+       [&] { return BDS_GetDetectedImage(8, 10, &l_image, &l_presence, &l_count); },
+       RC_INVALID_DEVICE_HANDLE},
       // The default detection mode 0 is refused by Orisca.
-      {"detected mode 0", [&] { return BDS_GetDetectedImage(0, 10, &l_image, &l_presence, &l_count); }, RC_PRESENCE_DETECTION_PROBLEM},
-      {"rolled 300001 ms", [&] { int i; return BDS_GetRolledFingerImage(0, 300001, &l_image, &i); }, RC_INVALID_TIMEOUT},
-      {"signature handle -1", [&] { int i; return BDS_GetSignature(-1, 10, &l_image, &i); }, RC_INVALID_DEVICE_HANDLE},
+      {"detected mode 0",
+       [&] { return BDS_GetDetectedImage(0, 10, &l_image, &l_presence, &l_count); },
+       RC_PRESENCE_DETECTION_PROBLEM},
+      {"rolled 300001 ms",
+       [&] {
+         int i;
+         return BDS_GetRolledFingerImage(0, 300001, &l_image, &i);
+       },
+       RC_INVALID_TIMEOUT},
+      {"signature handle -1",
+       [&] {
+         int i;
+         return BDS_GetSignature(-1, 10, &l_image, &i);
+       },
+       RC_INVALID_DEVICE_HANDLE},
       // As without Forgeon (which a build may place where Halcore finds it).
-      {"filtered unreserved", [&] { g_i_reservedServices = 0; return BDS_GetDirectFilteredImage(0, 10, &l_image); }, ERROR_UNAVAILABLE_SERVICE},
-      {"live callback handle 3", [&] { return BDS_DefineLiveProcess(3, stopLive); }, RC_INVALID_DEVICE_HANDLE},
-      {"unplugged callback handle -2", [&] { return BDS_DefineDeviceUnpluggedProcess(-2, nullptr); }, RC_INVALID_DEVICE_HANDLE},
+      {"filtered unreserved",
+       [&] {
+         g_i_reservedServices = 0;
+         return BDS_GetDirectFilteredImage(0, 10, &l_image);
+       },
+       ERROR_UNAVAILABLE_SERVICE},
+      {"live callback handle 3", [&] { return BDS_DefineLiveProcess(3, stopLive); },
+       RC_INVALID_DEVICE_HANDLE},
+      {"unplugged callback handle -2",
+       [&] { return BDS_DefineDeviceUnpluggedProcess(-2, nullptr); }, RC_INVALID_DEVICE_HANDLE},
   };
   for (const auto& l_case : l_cases) {
     EXPECT_EQ(l_case.m_call(), l_case.m_result) << l_case.m_name;
@@ -183,7 +211,8 @@ TEST_F(Getters, ScannerNotManufacturedGivesOnlyDirectImages) {
   BDS_Image l_image = {};
   BDS_PresenceDetectionResult l_presence;
   int l_value = 0;
-  EXPECT_EQ(BDS_GetDetectedImage(0, 10, &l_image, &l_presence, &l_value), RC_DEVICE_NOT_MANUFACTURED);
+  EXPECT_EQ(BDS_GetDetectedImage(0, 10, &l_image, &l_presence, &l_value),
+            RC_DEVICE_NOT_MANUFACTURED);
   EXPECT_EQ(BDS_GetRolledFingerImage(0, 10, &l_image, &l_value), RC_DEVICE_NOT_MANUFACTURED);
   EXPECT_EQ(BDS_GetSignature(0, 10, &l_image, &l_value), RC_DEVICE_NOT_MANUFACTURED);
   EXPECT_EQ(BDS_DefineLiveProcess(0, stopLive), RC_DEVICE_NOT_MANUFACTURED);
@@ -210,14 +239,17 @@ TEST_F(Getters, FailedCapturesHandOverNoImage) {
     BDS_PresenceDetectionResult l_presence;
     int l_fingers = 0;
     uint64_t l_start = GetTickCount64();
-    EXPECT_EQ(BDS_GetDirectImage(0, l_case.m_timeoutMs, &l_image), l_case.m_result) << l_case.m_name;
+    EXPECT_EQ(BDS_GetDirectImage(0, l_case.m_timeoutMs, &l_image), l_case.m_result)
+        << l_case.m_name;
     EXPECT_LT(GetTickCount64() - l_start, 2000u) << l_case.m_name;
     EXPECT_EQ(l_image.m_imageData, nullptr) << l_case.m_name;
     EXPECT_EQ(l_image.m_width, 0u) << l_case.m_name;
     ASSERT_EQ(BDS_SetParametersForDetectionMode(0, 1, 4), RC_OK);
-    EXPECT_EQ(BDS_GetDetectedImage(0, static_cast<int>(l_case.m_timeoutMs ? l_case.m_timeoutMs : 200),
-                                   &l_image, &l_presence, &l_fingers),
-              l_case.m_result) << l_case.m_name;
+    EXPECT_EQ(
+        BDS_GetDetectedImage(0, static_cast<int>(l_case.m_timeoutMs ? l_case.m_timeoutMs : 200),
+                             &l_image, &l_presence, &l_fingers),
+        l_case.m_result)
+        << l_case.m_name;
     EXPECT_EQ(l_image.m_imageData, nullptr) << l_case.m_name;
     EXPECT_EQ(orisca()->m_closeDetection, 1) << l_case.m_name;  // closed on a white image
     // The rolled-finger wait does not look at the plugged status: a short time-out ends it.
@@ -334,8 +366,9 @@ TEST_F(Getters, LiveCallbackStopsTheDetection) {
 TEST_F(Getters, RolledFingerImageAfterItsFramesThenBackToTheSlapArea) {
   open(SI_SLAP);
   const int l_opens = orisca()->m_openMode;
-  Capture l_capture = run([](Capture& c) { return BDS_GetRolledFingerImage(0, 20000, &c.m_image, &c.m_info); },
-                          AM_ROLLED_FINGER, 300);
+  Capture l_capture =
+      run([](Capture& c) { return BDS_GetRolledFingerImage(0, 20000, &c.m_image, &c.m_info); },
+          AM_ROLLED_FINGER, 300);
   ASSERT_EQ(l_capture.m_result, RC_OK);
   EXPECT_EQ(l_capture.m_info, 0);
   EXPECT_EQ(l_capture.m_image.m_processingFlags & BDS_PF_ROLLED, BDS_PF_ROLLED);
@@ -362,7 +395,8 @@ int holdCompletingFrame(int, BDS_Image*, BDS_LiveProcessInfo*, unsigned char*, v
     l_completing = true;
   }
   if (l_mode == AM_ROLLED_FINGER && l_data.m_output.m_rolledFrames > 200) l_completing = true;
-  if (l_completing) dravik_test::eventually([&] { return l_data.m_settings.m_acquisitionMode == AM_LIVE; }, 10000);
+  if (l_completing)
+    dravik_test::eventually([&] { return l_data.m_settings.m_acquisitionMode == AM_LIVE; }, 10000);
   return 0;
 }
 
@@ -387,8 +421,10 @@ TEST_F(Getters, TimeOutOnTheFrameThatCompletesTheImageHandsOverNone) {
     for (int l_round = 0; l_round < l_kind.m_rounds; l_round++) {
       SCOPED_TRACE(std::string(l_kind.m_name) + " round " + std::to_string(l_round));
       Capture l_capture;
-      std::future<int> l_done = std::async(std::launch::async, [&] { return l_kind.m_getter(l_capture); });
-      ASSERT_TRUE(dravik_test::eventually([&] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == l_kind.m_mode; }));
+      std::future<int> l_done =
+          std::async(std::launch::async, [&] { return l_kind.m_getter(l_capture); });
+      ASSERT_TRUE(dravik_test::eventually(
+          [&] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == l_kind.m_mode; }));
       // Up to the completing frame, unless the getter gave up before.
       for (int i = 0; i < l_kind.m_frames; i++)
         if (l_done.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
@@ -415,7 +451,8 @@ TEST_F(Getters, TimeOutCountsFromTheCall) {
   const unsigned l_timeoutMs = 1000;
   std::atomic<bool> l_answer{false};
   fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
-    if (i_frame[0] == 0x32 && i_frame[2] == 3) dravik_test::eventually([&] { return l_answer.load(); }, 10000);
+    if (i_frame[0] == 0x32 && i_frame[2] == 3)
+      dravik_test::eventually([&] { return l_answer.load(); }, 10000);
     return fake_cablet::modelAnswer(i_frame, o_answer);
   });
   Capture l_capture;

@@ -70,11 +70,13 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   halcore_test::DetectedCapture l_capture;
   ASSERT_TRUE(halcore_test::startDetectedCapture(m_handle, 30000, &l_capture));
   BDS_Image& l_image = l_capture.m_image;
-  std::atomic<uint32_t>& l_extracted = BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  std::atomic<uint32_t>& l_extracted =
+      BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
   const uint32_t l_before = l_extracted;
   m_scanner->setTimeline(GetParam().m_timeline, true);
   // A few frames of the scene reach the detection before the scanner goes.
-  EXPECT_TRUE(dravik_test::eventually([&] { return l_extracted >= l_before + 3; }, g_i_callbackBoundMs));
+  EXPECT_TRUE(
+      dravik_test::eventually([&] { return l_extracted >= l_before + 3; }, g_i_callbackBoundMs));
   m_scanner->unplug();
 
   ASSERT_EQ(l_capture.m_code.wait_for(g_d_captureEndBound), std::future_status::ready)
@@ -93,7 +95,7 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   // already have done it, or be doing it).
   BDS_CloseBiometricDevice(m_handle);
   EXPECT_TRUE(dravik_test::eventually([] { return BDS_GetDeviceSession(0)->m_state == BD_CLOSED; },
-                                    g_i_callbackBoundMs));
+                                      g_i_callbackBoundMs));
   ASSERT_TRUE(dravik_test::eventually(removalCame, g_i_callbackBoundMs));
   // The unplugged-device callback comes only when the stream broke before the close; time for
   // a wrong second removal to show.
@@ -119,9 +121,9 @@ TEST_P(UnplugDuringCapture, EndsTheCaptureThenCallsTheRemovalCallback) {
   m_scanner->setTimeline({});
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &m_handle, &m_context), RC_OK);
   ASSERT_EQ(BDS_SetParametersForDetectionMode(m_handle, 1, 4), RC_OK);
-  EXPECT_EQ(BDS_GetDetectedImage(m_handle, 300, &l_image, &l_capture.m_result,
-                                 &l_capture.m_fingers),
-            RC_END_ON_TIMEOUT);
+  EXPECT_EQ(
+      BDS_GetDetectedImage(m_handle, 300, &l_image, &l_capture.m_result, &l_capture.m_fingers),
+      RC_END_ON_TIMEOUT);
   BDS_FreeMemoryOfImage(&l_image);
   EXPECT_EQ(BDS_CloseBiometricDevice(m_handle), RC_OK);
   EXPECT_TRUE(halcore_test::imageBuffersBalanced());

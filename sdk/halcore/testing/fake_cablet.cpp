@@ -115,8 +115,7 @@ int modelAnswer(const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
       o_answer[3] = g_scanner.m_autotestReport & 0xFF;
       o_answer[4] = g_scanner.m_autotestReport >> 8;
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }
@@ -154,11 +153,11 @@ std::vector<std::vector<uint8_t>> rawFrameChunks(uint16_t i_width, uint16_t i_he
     std::vector<uint8_t> l_bytes;
     if (l_frame == 0 && i_leadingSync) l_bytes.assign(s_sync, s_sync + 8);
     uint32_t l_number = i_first + static_cast<uint32_t>(l_frame);
-    const uint8_t l_header[8] = {static_cast<uint8_t>(i_width), static_cast<uint8_t>(i_width >> 8),
-                                 static_cast<uint8_t>(i_height), static_cast<uint8_t>(i_height >> 8),
-                                 static_cast<uint8_t>(l_number), static_cast<uint8_t>(l_number >> 8),
-                                 static_cast<uint8_t>(l_number >> 16),
-                                 static_cast<uint8_t>(l_number >> 24)};
+    const uint8_t l_header[8] = {
+        static_cast<uint8_t>(i_width),        static_cast<uint8_t>(i_width >> 8),
+        static_cast<uint8_t>(i_height),       static_cast<uint8_t>(i_height >> 8),
+        static_cast<uint8_t>(l_number),       static_cast<uint8_t>(l_number >> 8),
+        static_cast<uint8_t>(l_number >> 16), static_cast<uint8_t>(l_number >> 24)};
     l_bytes.insert(l_bytes.end(), l_header, l_header + 8);
     l_bytes.insert(l_bytes.end(), static_cast<size_t>(i_width) * i_height, i_grey);
     l_bytes.insert(l_bytes.end(), s_sync, s_sync + 8);

@@ -68,22 +68,27 @@ int fingersDetected(BDS_IcsSession*, int* o_count) {
   return 0;
 }
 
-void* g_p_table[ICS_SLOT_COUNT] = {
-    reinterpret_cast<void*>(&open27),    reinterpret_cast<void*>(&close27),
-    reinterpret_cast<void*>(&openMode),  reinterpret_cast<void*>(&closeMode),
-    nullptr,                             nullptr,
-    reinterpret_cast<void*>(&normalize), reinterpret_cast<void*>(&nothing),
-    reinterpret_cast<void*>(&nothing),   reinterpret_cast<void*>(&openDetection),
-    reinterpret_cast<void*>(&detect),    reinterpret_cast<void*>(&closeDetection),
-    nullptr,                             reinterpret_cast<void*>(&fingersDetected),
-    nullptr};
+void* g_p_table[ICS_SLOT_COUNT] = {reinterpret_cast<void*>(&open27),
+                                   reinterpret_cast<void*>(&close27),
+                                   reinterpret_cast<void*>(&openMode),
+                                   reinterpret_cast<void*>(&closeMode),
+                                   nullptr,
+                                   nullptr,
+                                   reinterpret_cast<void*>(&normalize),
+                                   reinterpret_cast<void*>(&nothing),
+                                   reinterpret_cast<void*>(&nothing),
+                                   reinterpret_cast<void*>(&openDetection),
+                                   reinterpret_cast<void*>(&detect),
+                                   reinterpret_cast<void*>(&closeDetection),
+                                   nullptr,
+                                   reinterpret_cast<void*>(&fingersDetected),
+                                   nullptr};
 }  // namespace
 
 FakeOriscaControl* fakeOriscaControl(void) { return &g_s_control; }
 
 extern "C" __attribute__((visibility("default"))) int getInterface(int* o_type, int* o_version,
-                                                                     void*** o_table,
-                                                                     int* o_count) {
+                                                                   void*** o_table, int* o_count) {
   *o_type = DLL_TYPE_ICS;
   *o_version = ICS_INTERFACE_VERSION;
   *o_table = g_p_table;

@@ -26,11 +26,11 @@ struct FakeOriscaControl {
   std::atomic<int> m_lastDetectionType{0};
 
   void reset() {
-    for (std::atomic<int>* l_field : {&m_open27, &m_close27, &m_openMode, &m_closeMode, &m_normalize,
-                                      &m_detect, &m_normalizeResult, &m_detectResult,
-                                      &m_capturedAtFrame, &m_openModeResult, &m_openDetection,
-                                      &m_closeDetection, &m_closeDetectionResult, &m_fingersDetected,
-                                      &m_lastDetectionType})
+    for (std::atomic<int>* l_field :
+         {&m_open27, &m_close27, &m_openMode, &m_closeMode, &m_normalize, &m_detect,
+          &m_normalizeResult, &m_detectResult, &m_capturedAtFrame, &m_openModeResult,
+          &m_openDetection, &m_closeDetection, &m_closeDetectionResult, &m_fingersDetected,
+          &m_lastDetectionType})
       *l_field = 0;
     m_normalizedGrey = 0x77;
   }

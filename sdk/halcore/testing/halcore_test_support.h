@@ -61,7 +61,8 @@ inline std::vector<uint8_t> manufacturingContainer(uint8_t i_sensor, uint8_t i_l
 // A scanner with the given sensor identifier, 32 x 24 raw frames and 16 x 12 output images.
 inline fake_cablet::Scanner smallScanner(uint8_t i_sensor) {
   fake_cablet::Scanner l_scanner;
-  l_scanner.m_containers[3] = manufacturingContainer(i_sensor, 1, 120, {0, 0, 32, 24}, {0, 0, 16, 12});
+  l_scanner.m_containers[3] =
+      manufacturingContainer(i_sensor, 1, 120, {0, 0, 32, 24}, {0, 0, 16, 12});
   l_scanner.m_containers[5] = std::vector<uint8_t>(120, 0x5C);
   return l_scanner;
 }
@@ -84,11 +85,12 @@ inline bool& streamSynced() {
 // returns when the last frame is taken, which may be before its processing has ended.
 inline bool feedFrames(uint16_t i_width, uint16_t i_height, int i_count, uint8_t i_grey = 0x40) {
   static uint32_t s_number = 1;
-  std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(
-      i_width, i_height, s_number, i_count, i_grey, !streamSynced());
+  std::vector<std::vector<uint8_t>> l_chunks =
+      fake_cablet::rawFrameChunks(i_width, i_height, s_number, i_count, i_grey, !streamSynced());
   streamSynced() = true;
   s_number += static_cast<uint32_t>(i_count);
-  std::atomic<uint32_t>& l_extracted = BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
+  std::atomic<uint32_t>& l_extracted =
+      BDS_GetProcessData(0)->m_statistics[BDS_STAT_FRAMES_EXTRACTED];
   for (const std::vector<uint8_t>& l_chunk : l_chunks) {
     uint32_t l_before = l_extracted;
     fake_cablet::pushStream(l_chunk);
@@ -122,7 +124,8 @@ inline FakeOriscaControl* oriscaControl() {
   l_path = l_path.substr(0, l_path.rfind('/') + 1) + "liborisca.so";
   void* l_library = dlopen(l_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!l_library) return nullptr;
-  auto l_control = reinterpret_cast<FakeOriscaControl* (*)()>(dlsym(l_library, "fakeOriscaControl"));
+  auto l_control =
+      reinterpret_cast<FakeOriscaControl* (*)()>(dlsym(l_library, "fakeOriscaControl"));
   dlclose(l_library);  // only drops the reference this lookup took
   return l_control ? l_control() : nullptr;
 }
@@ -145,9 +148,10 @@ struct DetectedCapture {
 // Starts the capture and returns once the device is in detection mode (false if it never is).
 inline bool startDetectedCapture(int i_handle, int i_timeoutMs, DetectedCapture* io_capture) {
   io_capture->m_code = std::async(std::launch::async, [=] {
-    return BDS_GetDetectedImage(i_handle, i_timeoutMs, &io_capture->m_image,
-                                &io_capture->m_result, &io_capture->m_fingers);
+    return BDS_GetDetectedImage(i_handle, i_timeoutMs, &io_capture->m_image, &io_capture->m_result,
+                                &io_capture->m_fingers);
   });
-  return dravik_test::eventually([] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == AM_DETECTION; });
+  return dravik_test::eventually(
+      [] { return BDS_GetProcessData(0)->m_settings.m_acquisitionMode == AM_DETECTION; });
 }
 }  // namespace halcore_test

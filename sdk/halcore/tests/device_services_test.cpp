@@ -13,8 +13,8 @@ class OpenDevice : public testing::Test {
   void SetUp() override {
     halcore_test::useShortWaits();
     fake_cablet::Scanner l_scanner;
-    l_scanner.m_containers[3] = halcore_test::manufacturingContainer(
-        SI_SLAP_TOOL, 0, 0, {0, 0, 32, 24}, {0, 0, 16, 12});
+    l_scanner.m_containers[3] =
+        halcore_test::manufacturingContainer(SI_SLAP_TOOL, 0, 0, {0, 0, 32, 24}, {0, 0, 16, 12});
     // Acquisition area 2 differs from the others.
     l_scanner.m_containers[3][24] = 40;
     l_scanner.m_containers[3][26] = 30;
@@ -54,10 +54,8 @@ TEST_F(OpenDevice, DeviceModeSelectsItsRawArea) {
     int m_expectedFrameSize;
     bool m_sent;
   } const l_cases[] = {
-      {2, RC_OK, 40 * 30, true},
-      {0, RC_OK, 0, true},
-      {3, RC_OK, 32 * 24, true},
-      {4, RC_INVALID_DEVICE_MODE, 32 * 24, false},
+      {2, RC_OK, 40 * 30, true},     {0, RC_OK, 0, true},
+      {3, RC_OK, 32 * 24, true},     {4, RC_INVALID_DEVICE_MODE, 32 * 24, false},
       {0x101, RC_OK, 32 * 24, true},  // taken as one byte: mode 1
   };
   for (const auto& l_case : l_cases) {

@@ -30,8 +30,8 @@ void setUpOnce() {
     setenv("DRAVIK_TEST_PLUGINS_BESIDE_ONLY", "1", 1);
     halcore_test::useShortWaits();  // last: it has the SDK read the variables above too
     const char* l_tmp = getenv("TMPDIR");
-    const std::string l_locks = std::string(l_tmp && *l_tmp ? l_tmp : "/tmp") + "/dravik-answers-fuzz-" +
-                                std::to_string(getpid());
+    const std::string l_locks = std::string(l_tmp && *l_tmp ? l_tmp : "/tmp") +
+                                "/dravik-answers-fuzz-" + std::to_string(getpid());
     mkdir(l_locks.c_str(), 0700);
     setenv("DRAVIK_LOCK_DIR", l_locks.c_str(), 1);
     return true;
@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
     BDS_GetDeviceInformations(l_handle, &l_informations);
     BDS_CloseBiometricDevice(l_handle);
   }
-  if (BDS_GetDeviceSession(0)->m_state != BD_CLOSED || !halcore_test::imageBuffersBalanced()) abort();
+  if (BDS_GetDeviceSession(0)->m_state != BD_CLOSED || !halcore_test::imageBuffersBalanced())
+    abort();
   fake_cablet::reset(fake_cablet::Scanner());
   return 0;
 }

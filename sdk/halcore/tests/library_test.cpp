@@ -18,38 +18,66 @@ namespace {
 #define BDS_DECLARED(name) (static_cast<void>(sizeof(&name)), #name)
 
 // Halcore's table, slot by slot; slots 36 to 39 hold no service.
-const char* const g_a_slots[47] = {
-    BDS_DECLARED(BDS_OpenBiometricDevice), BDS_DECLARED(BDS_CloseBiometricDevice),
-    BDS_DECLARED(BDS_CloseUnpluggedDevice), BDS_DECLARED(BDS_GetBiometricDeviceDescriptor),
-    BDS_DECLARED(BDS_SetParametersForLiveMode), BDS_DECLARED(BDS_SetParametersForDirectMode),
-    BDS_DECLARED(BDS_SetParametersForDetectionMode),
-    BDS_DECLARED(BDS_SetParametersForRolledFingerMode), BDS_DECLARED(BDS_SetProcessParameters),
-    BDS_DECLARED(BDS_GetDirectImage), BDS_DECLARED(BDS_GetDetectedImage),
-    BDS_DECLARED(BDS_GetRolledFingerImage), BDS_DECLARED(BDS_FreeMemoryOfImage),
-    BDS_DECLARED(BDS_DefineLiveProcess), BDS_DECLARED(BDS_CalibrateDeviceForExploitation),
-    BDS_DECLARED(BDS_Autotest), BDS_DECLARED(BDS_SetLedState), BDS_DECLARED(BDS_VerifyImage),
-    BDS_DECLARED(BDS_ReadFileImage), BDS_DECLARED(BDS_WriteFileImage),
-    BDS_DECLARED(BDS_GetInformationDescription), BDS_DECLARED(BDS_GetStaticInformations),
-    BDS_DECLARED(BDS_GetDeviceInformations), BDS_DECLARED(BDS_GetImageSizeInformations),
-    BDS_DECLARED(BDS_AnalyseImage), BDS_DECLARED(BDS_SetBuzzer),
-    BDS_DECLARED(BDS_SetParametersForSignatureMode), BDS_DECLARED(BDS_GetSignature),
-    BDS_DECLARED(BDS_OpenAdministrationDevice), BDS_DECLARED(BDS_CloseAdministrationDevice),
-    BDS_DECLARED(BDS_QuantityOfBiometricDevices), BDS_DECLARED(BDS_DefineDeviceUnpluggedProcess),
-    BDS_DECLARED(BDS_ExchangeTransparentCommand), BDS_DECLARED(BDS_DeviceReadContainer),
-    BDS_DECLARED(BDS_DeviceWriteContainer), BDS_DECLARED(BDS_CalibrateDeviceForManufacturing),
-    nullptr, nullptr, nullptr, nullptr,
-    BDS_DECLARED(BDS_GetCurrentStatistics), BDS_DECLARED(BDS_DefineLogParameters),
-    BDS_DECLARED(BDS_AnalyseRawImage), BDS_DECLARED(BDS_ComputeDeviceCalibrationParameters),
-    BDS_DECLARED(BDS_LearnBlackImage), BDS_DECLARED(BDS_SetDeviceMode),
-    BDS_DECLARED(BDS_SetMiscParameters)};
+const char* const g_a_slots[47] = {BDS_DECLARED(BDS_OpenBiometricDevice),
+                                   BDS_DECLARED(BDS_CloseBiometricDevice),
+                                   BDS_DECLARED(BDS_CloseUnpluggedDevice),
+                                   BDS_DECLARED(BDS_GetBiometricDeviceDescriptor),
+                                   BDS_DECLARED(BDS_SetParametersForLiveMode),
+                                   BDS_DECLARED(BDS_SetParametersForDirectMode),
+                                   BDS_DECLARED(BDS_SetParametersForDetectionMode),
+                                   BDS_DECLARED(BDS_SetParametersForRolledFingerMode),
+                                   BDS_DECLARED(BDS_SetProcessParameters),
+                                   BDS_DECLARED(BDS_GetDirectImage),
+                                   BDS_DECLARED(BDS_GetDetectedImage),
+                                   BDS_DECLARED(BDS_GetRolledFingerImage),
+                                   BDS_DECLARED(BDS_FreeMemoryOfImage),
+                                   BDS_DECLARED(BDS_DefineLiveProcess),
+                                   BDS_DECLARED(BDS_CalibrateDeviceForExploitation),
+                                   BDS_DECLARED(BDS_Autotest),
+                                   BDS_DECLARED(BDS_SetLedState),
+                                   BDS_DECLARED(BDS_VerifyImage),
+                                   BDS_DECLARED(BDS_ReadFileImage),
+                                   BDS_DECLARED(BDS_WriteFileImage),
+                                   BDS_DECLARED(BDS_GetInformationDescription),
+                                   BDS_DECLARED(BDS_GetStaticInformations),
+                                   BDS_DECLARED(BDS_GetDeviceInformations),
+                                   BDS_DECLARED(BDS_GetImageSizeInformations),
+                                   BDS_DECLARED(BDS_AnalyseImage),
+                                   BDS_DECLARED(BDS_SetBuzzer),
+                                   BDS_DECLARED(BDS_SetParametersForSignatureMode),
+                                   BDS_DECLARED(BDS_GetSignature),
+                                   BDS_DECLARED(BDS_OpenAdministrationDevice),
+                                   BDS_DECLARED(BDS_CloseAdministrationDevice),
+                                   BDS_DECLARED(BDS_QuantityOfBiometricDevices),
+                                   BDS_DECLARED(BDS_DefineDeviceUnpluggedProcess),
+                                   BDS_DECLARED(BDS_ExchangeTransparentCommand),
+                                   BDS_DECLARED(BDS_DeviceReadContainer),
+                                   BDS_DECLARED(BDS_DeviceWriteContainer),
+                                   BDS_DECLARED(BDS_CalibrateDeviceForManufacturing),
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   BDS_DECLARED(BDS_GetCurrentStatistics),
+                                   BDS_DECLARED(BDS_DefineLogParameters),
+                                   BDS_DECLARED(BDS_AnalyseRawImage),
+                                   BDS_DECLARED(BDS_ComputeDeviceCalibrationParameters),
+                                   BDS_DECLARED(BDS_LearnBlackImage),
+                                   BDS_DECLARED(BDS_SetDeviceMode),
+                                   BDS_DECLARED(BDS_SetMiscParameters)};
 
 // Exported, in no slot.
-const char* const g_a_exportedOnly[] = {
-    BDS_DECLARED(getInterface), BDS_DECLARED(BDS_GetDirectFilteredImage),
-    BDS_DECLARED(BDS_IsFingerFilteringActivated), BDS_DECLARED(BDS_DefineDeviceNotificationProcess),
-    BDS_DECLARED(BDS_WriteRawFileImage), BDS_DECLARED(BDS_StartAcq), BDS_DECLARED(BDS_StopAcq),
-    BDS_DECLARED(BDS_OpenDeviceStandBy), BDS_DECLARED(BDS_CloseDeviceStandBy),
-    BDS_DECLARED(BDS_IsDeviceConnected), BDS_DECLARED(BDS_ProcessBitmap)};
+const char* const g_a_exportedOnly[] = {BDS_DECLARED(getInterface),
+                                        BDS_DECLARED(BDS_GetDirectFilteredImage),
+                                        BDS_DECLARED(BDS_IsFingerFilteringActivated),
+                                        BDS_DECLARED(BDS_DefineDeviceNotificationProcess),
+                                        BDS_DECLARED(BDS_WriteRawFileImage),
+                                        BDS_DECLARED(BDS_StartAcq),
+                                        BDS_DECLARED(BDS_StopAcq),
+                                        BDS_DECLARED(BDS_OpenDeviceStandBy),
+                                        BDS_DECLARED(BDS_CloseDeviceStandBy),
+                                        BDS_DECLARED(BDS_IsDeviceConnected),
+                                        BDS_DECLARED(BDS_ProcessBitmap)};
 
 // Every symbol the library exports, sorted.
 std::vector<std::string> exportedSymbols() {
@@ -81,7 +109,8 @@ TEST(HalcoreLibrary, TableHoldsEveryServiceInItsSlot) {
   setenv("DRAVIK_USB", "emulated", 1);  // the load hook listens for plug events
   void* l_library = dlopen(HALCORE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(l_library, nullptr) << dlerror();
-  auto l_getInterface = reinterpret_cast<BDS_GetInterfaceFunction>(dlsym(l_library, "getInterface"));
+  auto l_getInterface =
+      reinterpret_cast<BDS_GetInterfaceFunction>(dlsym(l_library, "getInterface"));
   ASSERT_NE(l_getInterface, nullptr);
   int l_type = -1, l_version = -1, l_count = -1;
   void** l_table = nullptr;
@@ -118,7 +147,8 @@ TEST(HalcoreLibrary, StandByCycleOnTheEmulatedScanner) {
   auto l_start = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_StartAcq"));
   auto l_stop = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_StopAcq"));
   auto l_close = reinterpret_cast<HandleFunction>(dlsym(l_library, "BDS_CloseDeviceStandBy"));
-  auto l_count = reinterpret_cast<CountFunction>(dlsym(l_library, "BDS_QuantityOfBiometricDevices"));
+  auto l_count =
+      reinterpret_cast<CountFunction>(dlsym(l_library, "BDS_QuantityOfBiometricDevices"));
   ASSERT_TRUE(l_open && l_start && l_stop && l_close && l_count);
   int l_handle = -1;
   for (int l_round = 0; l_round < 3; l_round++) {

@@ -44,13 +44,12 @@ class OpenFailure : public testing::TestWithParam<FailureCase> {
     GetParam().m_inject(l_scanner);
     fake_cablet::reset(l_scanner);
   }
-  void TearDown() override {
-    BDS_imageSetAllocatorHook(nullptr);
-  }
+  void TearDown() override { BDS_imageSetAllocatorHook(nullptr); }
 };
 
 TEST_P(OpenFailure, LeavesNothingBehind) {
-  if (std::string(GetParam().m_name) == "calibration buffer") failAllocation(BDS_CALIBRATION_BUFFER_SIZE);
+  if (std::string(GetParam().m_name) == "calibration buffer")
+    failAllocation(BDS_CALIBRATION_BUFFER_SIZE);
   if (std::string(GetParam().m_name) == "live buffer") failAllocation(BDS_LIVE_BUFFER_SIZE);
   if (std::string(GetParam().m_name) == "pending error") pendingErrorAtStart(IE_MEMORY_ERROR_11);
   int l_handle = -1;
@@ -86,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RC_UNKNOWN_DEVICE},
         FailureCase{"self-test status", [](fake_cablet::Scanner& s) { s.m_autotestStatus = 3; },
                     RC_AUTOTEST_NOT_PASSED},
-        FailureCase{"self-test report", [](fake_cablet::Scanner& s) { s.m_autotestReport = 0x0001; },
+        FailureCase{"self-test report",
+                    [](fake_cablet::Scanner& s) { s.m_autotestReport = 0x0001; },
                     RC_AUTOTEST_NOT_PASSED},
         FailureCase{"calibration buffer", [](fake_cablet::Scanner&) {}, IE_MEMORY_ERROR_30},
         FailureCase{"live buffer", [](fake_cablet::Scanner&) {}, IE_MEMORY_ERROR_31},
@@ -170,7 +170,8 @@ TEST_F(OpenChecks, OversizedCalibrationBlockIsNotRead) {
       halcore_test::manufacturingContainer(SI_SLAP_TOOL, 1, 20000, {0, 0, 32, 24}, {0, 0, 16, 12});
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
-  for (const std::string& l_call : calls()) EXPECT_EQ(l_call.find("ilv 10 04 05"), std::string::npos);
+  for (const std::string& l_call : calls())
+    EXPECT_EQ(l_call.find("ilv 10 04 05"), std::string::npos);
   EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_calibrationParameters.m_size, 0);
 }
 

@@ -8,7 +8,6 @@
 #include "halcore_test_support.h"
 #include "test_env.h"
 
-
 namespace {
 // Runs this program's OpenMarker.ChildOpen in a new process that shares our lock folder;
 // returns the child's open result.
@@ -29,12 +28,14 @@ TEST(OpenMarker, ChildOpen) {
   setenv("DRAVIK_LOCK_DIR", l_parentLocks, 1);
   fake_cablet::reset(halcore_test::smallScanner(SI_SLAP_TOOL));
   halcore_test::useShortWaits();
-  halcore_test::setSdkWait("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS", getenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS"));
+  halcore_test::setSdkWait("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS",
+                           getenv("DRAVIK_TEST_OPEN_MUTEX_WAIT_MS"));
   int l_handle = -1;
   int l_result = BDS_OpenBiometricDevice(0, &l_handle, nullptr);
   if (l_result == RC_OK) BDS_CloseBiometricDevice(0);
   _exit(l_result == RC_DEVICE_ALREADY_OPEN ? g_i_childRefused
-                                           : l_result == RC_OK ? g_i_childOpened : 1);
+        : l_result == RC_OK                ? g_i_childOpened
+                                           : 1);
 }
 
 TEST(OpenMarker, SecondProcessIsRefused) {

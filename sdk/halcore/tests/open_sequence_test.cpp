@@ -15,9 +15,10 @@ const std::vector<std::string> g_v_container5 = {"ilv 10 04 05 00 00 32", "ilv 1
                                                  "ilv 10 04 05 64 00 14"};
 // Every LED off, one command each, then the stream stopped and the session closed.
 const std::vector<std::string> g_v_close = {
-    "ilv 20 03 0B 00 00", "ilv 20 03 0A 00 00", "ilv 20 03 09 00 00", "ilv 20 03 08 00 00",
-    "ilv 20 03 03 00 00", "ilv 20 03 02 00 00", "ilv 20 03 01 00 00", "ilv 20 03 00 00 00",
-    "ilv 20 03 04 00 00", "ilv 20 03 0C 00 00", "ilv 20 03 05 00 00", "ilv 20 03 06 00 00",
+    "ilv 20 03 0B 00 00", "ilv 20 03 0A 00 00", "ilv 20 03 09 00 00",
+    "ilv 20 03 08 00 00", "ilv 20 03 03 00 00", "ilv 20 03 02 00 00",
+    "ilv 20 03 01 00 00", "ilv 20 03 00 00 00", "ilv 20 03 04 00 00",
+    "ilv 20 03 0C 00 00", "ilv 20 03 05 00 00", "ilv 20 03 06 00 00",
     "ilv 20 03 07 00 00", "ilv 31 00",          "close 0"};
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> i_parts) {
@@ -80,20 +81,23 @@ INSTANTIATE_TEST_SUITE_P(
     Sensors, OpenSequence,
     testing::Values(
         // The tool sensor: manufactured, no Orisca mode, no calibration.
-        SensorCase{"tool", SI_SLAP_TOOL, RC_OK,
-                   concat({g_v_selfTestAndContainer3, g_v_container5, {"ilv 32 01 01", "ilv 30 00"}}),
-                   BDS_MANUFACTURED, BDS_FLAG_NO_ORISCA_MODE, 1, 0},
+        SensorCase{
+            "tool", SI_SLAP_TOOL, RC_OK,
+            concat({g_v_selfTestAndContainer3, g_v_container5, {"ilv 32 01 01", "ilv 30 00"}}),
+            BDS_MANUFACTURED, BDS_FLAG_NO_ORISCA_MODE, 1, 0},
         // A field sensor: its Orisca mode opens and the exploitation calibration runs.
-        SensorCase{"field", SI_SLAP, RC_OK,
-                   concat({g_v_selfTestAndContainer3, g_v_container5, {"ilv 32 01 01", "ilv 30 00"}}),
-                   BDS_MANUFACTURED, 0, 1, 1},
+        SensorCase{
+            "field", SI_SLAP, RC_OK,
+            concat({g_v_selfTestAndContainer3, g_v_container5, {"ilv 32 01 01", "ilv 30 00"}}),
+            BDS_MANUFACTURED, 0, 1, 1},
         // A blank container: not manufactured, device mode 0, no calibration.
-        SensorCase{"blank", 0, RC_OK, concat({g_v_selfTestAndContainer3, {"ilv 32 01 00", "ilv 30 00"}}),
+        SensorCase{"blank", 0, RC_OK,
+                   concat({g_v_selfTestAndContainer3, {"ilv 32 01 00", "ilv 30 00"}}),
                    BDS_NOT_MANUFACTURED, BDS_FLAG_NO_ORISCA_MODE, 0, 0},
         // An unknown sensor cannot be calibrated: the open closes it again.
         SensorCase{"unknown", 0x55, RC_UNCALIBRABLE_DEVICE,
-                   concat({g_v_selfTestAndContainer3, {"ilv 32 01 00", "ilv 30 00"}, g_v_close}),
-                   0, 0, 0, 0}),
+                   concat({g_v_selfTestAndContainer3, {"ilv 32 01 00", "ilv 30 00"}, g_v_close}), 0,
+                   0, 0, 0}),
     [](const testing::TestParamInfo<SensorCase>& i_info) { return i_info.param.m_name; });
 
 // The open tries the exploitation calibration up to four times; a dirty glass counts as
@@ -109,7 +113,8 @@ TEST_F(OpenSequence, CalibrationTries) {
       {{RC_END_ON_TIMEOUT, RC_UNCALIBRABLE_DEVICE, RC_END_ON_TIMEOUT, RC_DIRTY_DEVICE}, RC_OK, 4},
       {{RC_INVALID_UNIFORMITY_IMAGE_FILE}, RC_INVALID_UNIFORMITY_IMAGE_FILE, 1},
       {{RC_UNCALIBRABLE_DEVICE, RC_END_ON_TIMEOUT, RC_UNCALIBRABLE_DEVICE, RC_END_ON_TIMEOUT},
-       RC_UNCALIBRABLE_DEVICE, 4},
+       RC_UNCALIBRABLE_DEVICE,
+       4},
   };
   for (const auto& l_case : l_cases) {
     SCOPED_TRACE(testing::PrintToString(l_case.m_results));
@@ -181,7 +186,8 @@ TEST_F(StandBy, AcquisitionNeedsADeviceOpenForCapture) {
   EXPECT_EQ(BDS_CloseBiometricDevice(0), RC_INVALID_DEVICE_HANDLE);
   EXPECT_EQ(BDS_GetDeviceSession(0)->m_state, BD_OPEN_ADMIN);
   EXPECT_EQ(BDS_CloseAdministrationDevice(0), RC_OK);
-  const std::vector<std::string> l_admin = {"enumerate", "openadmin 0", "ilv 70 00", "closeadmin 0"};
+  const std::vector<std::string> l_admin = {"enumerate", "openadmin 0", "ilv 70 00",
+                                            "closeadmin 0"};
   EXPECT_EQ(calls(), l_admin);
   EXPECT_EQ(BDS_CloseAdministrationDevice(0), RC_INVALID_DEVICE_HANDLE);
 }

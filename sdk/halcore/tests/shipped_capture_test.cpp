@@ -23,12 +23,15 @@ int countLiveFrames(int, BDS_Image*, BDS_LiveProcessInfo* i_info, unsigned char*
 }
 
 // Words of the event record, by their byte offset.
-uint32_t word(const BDS_EventRecord& i_record, int i_offset) { return i_record.m_words[i_offset / 4]; }
+uint32_t word(const BDS_EventRecord& i_record, int i_offset) {
+  return i_record.m_words[i_offset / 4];
+}
 
 TEST(ShippedCapture, StatisticsCountWhatHappened) {
   shipped_library::Library l_library;
   // Empty glass for the calibration, the live frames and the direct image; then a hand.
-  ASSERT_TRUE(l_library.load("sensor = 0x80\nscene = empty 12\nscene = fingers 4 100000")) << dlerror();
+  ASSERT_TRUE(l_library.load("sensor = 0x80\nscene = empty 12\nscene = fingers 4 100000"))
+      << dlerror();
   auto l_open = SHIPPED_FUNCTION(l_library, BDS_OpenBiometricDevice);
   auto l_define = SHIPPED_FUNCTION(l_library, BDS_DefineLiveProcess);
   auto l_direct = SHIPPED_FUNCTION(l_library, BDS_GetDirectImage);
@@ -85,8 +88,8 @@ TEST(ShippedCapture, StatisticsCountWhatHappened) {
   EXPECT_EQ(word(l_record, 124), 0u);
   // The calibration's raw frames were live frames too.
   EXPECT_GE(word(l_record, 64), word(l_record, 108) + 3);
-  EXPECT_GE(word(l_record, 56), word(l_record, 60) + word(l_record, 64) + word(l_record, 68) +
-                                    word(l_record, 72));
+  EXPECT_GE(word(l_record, 56),
+            word(l_record, 60) + word(l_record, 64) + word(l_record, 68) + word(l_record, 72));
   EXPECT_EQ(word(l_record, 156), 0u);
   EXPECT_GE(word(l_record, 148), word(l_record, 152));
 

@@ -30,7 +30,8 @@ const int g_i_framesPerSecond = 8;
 // Each of the thirteen LEDs off, in the order they are switched off.
 inline std::vector<std::string> allLedsOff() {
   std::vector<std::string> l_frames;
-  for (const char* l_led : {"0b", "0a", "09", "08", "03", "02", "01", "00", "04", "0c", "05", "06", "07"})
+  for (const char* l_led :
+       {"0b", "0a", "09", "08", "03", "02", "01", "00", "04", "0c", "05", "06", "07"})
     l_frames.push_back(std::string("20 03 ") + l_led + " 00 00");
   return l_frames;
 }
@@ -74,8 +75,10 @@ class Library {
   }
   // Waits until the commands received from the i_from-th on end with i_tail; false at the
   // deadline.
-  bool waitForTail(size_t i_from, const std::vector<std::string>& i_tail, int i_timeoutMs = 10000) const {
-    const auto l_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(i_timeoutMs);
+  bool waitForTail(size_t i_from, const std::vector<std::string>& i_tail,
+                   int i_timeoutMs = 10000) const {
+    const auto l_deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(i_timeoutMs);
     for (;;) {
       const std::vector<std::string> l_frames = commands();
       if (l_frames.size() >= i_from + i_tail.size() &&

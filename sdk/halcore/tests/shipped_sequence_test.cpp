@@ -35,7 +35,8 @@ const std::vector<std::string> g_v_startOfOpen =
 // The emulator's calibration block, the slap area's mode, the stream started.
 const std::vector<std::string> g_v_manufacturedOpen =
     concat({g_v_startOfOpen, containerRead(5, 13500), {"32 01 01", "30 00"}});
-const std::vector<std::string> g_v_notManufacturedOpen = concat({g_v_startOfOpen, {"32 01 00", "30 00"}});
+const std::vector<std::string> g_v_notManufacturedOpen =
+    concat({g_v_startOfOpen, {"32 01 00", "30 00"}});
 const std::vector<std::string> g_v_close = shipped_library::closeCommands();
 
 struct SensorCase {
@@ -68,11 +69,14 @@ TEST_P(ShippedSequence, OpenAndClose) {
   const size_t l_opened = m_library.commands().size();
   EXPECT_EQ(l_close(l_handle), RC_OK);
   std::vector<std::string> l_commands = m_library.commands();
-  EXPECT_EQ(std::vector<std::string>(l_commands.begin() + static_cast<long>(l_opened), l_commands.end()),
-            g_v_close);
+  EXPECT_EQ(
+      std::vector<std::string>(l_commands.begin() + static_cast<long>(l_opened), l_commands.end()),
+      g_v_close);
 }
 
-std::string caseName(const testing::TestParamInfo<SensorCase>& i_info) { return i_info.param.m_name; }
+std::string caseName(const testing::TestParamInfo<SensorCase>& i_info) {
+  return i_info.param.m_name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sensors, ShippedSequence,

@@ -55,7 +55,8 @@ void* BDS_imageMapLarge(size_t i_mapped) {
         return l_base;
       }
   }
-  void* l_base = mmap(nullptr, i_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* l_base =
+      mmap(nullptr, i_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return l_base == MAP_FAILED ? nullptr : l_base;
 }
 

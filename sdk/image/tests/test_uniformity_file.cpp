@@ -53,7 +53,7 @@ TEST(UniformityFile, PathFollowsTmpThenTemp) {
   } l_cases[] = {
       {"/t/a", "/t/b", "/t/a/UniformityReference.slp"},
       {nullptr, "/t/b", "/t/b/UniformityReference.slp"},
-      {"", "/t/b", "/t/b/UniformityReference.slp"},  // empty would name the root folder
+      {"", "/t/b", "/t/b/UniformityReference.slp"},        // empty would name the root folder
       {nullptr, nullptr, "/t/c/UniformityReference.slp"},  // then TMPDIR
       {"", "", "/t/c/UniformityReference.slp"},
   };

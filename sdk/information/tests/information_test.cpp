@@ -37,8 +37,8 @@ TEST(SerialNumber, SplitsAtTheFirstHyphen) {
     BDS_BiometricDeviceDescriptor l_descriptor = descriptor(l_case.m_serial);
     EXPECT_EQ(BDS_SplitSerialNumber(&l_descriptor), l_case.m_result) << l_case.m_serial;
     EXPECT_STREQ(l_descriptor.m_vendorName, l_case.m_model) << l_case.m_serial;
-    EXPECT_STREQ(l_descriptor.m_deviceName,
-                 l_case.m_result == RC_OK ? l_case.m_model : "Scanner") << l_case.m_serial;
+    EXPECT_STREQ(l_descriptor.m_deviceName, l_case.m_result == RC_OK ? l_case.m_model : "Scanner")
+        << l_case.m_serial;
     EXPECT_STREQ(l_descriptor.m_serialNumber, l_case.m_rest) << l_case.m_serial;
   }
 }
@@ -131,7 +131,8 @@ TEST_F(Information, DeviceInformationsReadTheScanner) {
       o_answer[2] = i_frame[0] == l_failing ? 1 : 0;
       return 0;
     });
-    EXPECT_EQ(BDS_GetDeviceInformations(0, &l_informations), RC_INVALID_DEVICE_HANDLE) << +l_failing;
+    EXPECT_EQ(BDS_GetDeviceInformations(0, &l_informations), RC_INVALID_DEVICE_HANDLE)
+        << +l_failing;
   }
   ASSERT_EQ(BDS_CloseAdministrationDevice(0), RC_OK);
   EXPECT_EQ(BDS_GetDeviceInformations(0, &l_informations), RC_INVALID_DEVICE_HANDLE);

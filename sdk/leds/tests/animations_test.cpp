@@ -44,7 +44,8 @@ TEST_F(Animations, ScoreGivesTheLedState) {
     int m_score;
     unsigned m_state;
   } l_cases[] = {{-5, 0}, {0, 0}, {1, 1}, {24, 1}, {25, 9}, {42, 9}, {43, 5}, {100, 5}};
-  for (const auto& l_case : l_cases) EXPECT_EQ(BDS_LedStateForScore(l_case.m_score), l_case.m_state) << l_case.m_score;
+  for (const auto& l_case : l_cases)
+    EXPECT_EQ(BDS_LedStateForScore(l_case.m_score), l_case.m_state) << l_case.m_score;
 }
 
 TEST_F(Animations, EachAnimationSendsItsSequence) {
@@ -63,8 +64,11 @@ TEST_F(Animations, EachAnimationSendsItsSequence) {
       {"thumbs", BDS_AnimateLedsThumb, {0, 0, 50, 0}, {"6:5", "6:5"}},
       {"thumbs", BDS_AnimateLedsThumb, {0, 0, 50, 10}, {"6:5", "5:5", "6:1"}},
       {"thumbs", BDS_AnimateLedsThumb, {44, 1, 30, 26}, {"5:5", "6:1", "5:1", "6:9", "5:9", "6:9"}},
-      {"all off", BDS_AnimateLedsAllOff, {50, 50, 50, 50},
-       {"11:0", "10:0", "9:0", "8:0", "3:0", "2:0", "1:0", "0:0", "4:0", "12:0", "5:0", "6:0", "7:0"}},
+      {"all off",
+       BDS_AnimateLedsAllOff,
+       {50, 50, 50, 50},
+       {"11:0", "10:0", "9:0", "8:0", "3:0", "2:0", "1:0", "0:0", "4:0", "12:0", "5:0", "6:0",
+        "7:0"}},
   };
   for (const auto& l_case : l_cases)
     EXPECT_EQ(animate(l_case.m_animation, l_case.m_scores), l_case.m_commands)
@@ -90,7 +94,8 @@ TEST_F(Animations, EachEndsAtItsFirstCommandLeftUnanswered) {
     for (size_t l_answered = 0; l_answered <= l_all.size(); l_answered++) {
       int l_leds = 0;
       fake_cablet::setResponder([&](const std::vector<uint8_t>& i_frame, uint8_t* o_answer) {
-        if (i_frame[0] == 0x20 && l_leds++ >= static_cast<int>(l_answered)) return RC_END_ON_TIMEOUT;
+        if (i_frame[0] == 0x20 && l_leds++ >= static_cast<int>(l_answered))
+          return RC_END_ON_TIMEOUT;
         return fake_cablet::modelAnswer(i_frame, o_answer);
       });
       const size_t l_sent = std::min(l_answered + 1, l_all.size());

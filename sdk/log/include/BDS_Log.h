@@ -4,9 +4,9 @@
 
 #include "tessel.h"
 
-#define BDS_LOG(level, ...)                                                                     \
-  do {                                                                                          \
-    if ((level) <= g_LevelDbg)                                                                  \
-      printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, __func__, (level),        \
-               __VA_ARGS__);                                                                    \
+#define BDS_LOG(level, ...)                                                              \
+  do {                                                                                   \
+    if ((level) <= g_LevelDbg)                                                           \
+      printLog(1, "Halcore.log", "SDK_LogLevel=", __FILE__, __LINE__, __func__, (level), \
+               __VA_ARGS__);                                                             \
   } while (0)

@@ -12,8 +12,7 @@ int BDS_IMS_Wrapper_ComputeDeviceCalibrationParameters(const BDS_Image* i_raw,
                                                        int i_outputWidth, int i_outputHeight);
 int BDS_IMS_Wrapper_GetROIFromCalibrationParameters(const BDS_Buffer* i_calibrationParameters,
                                                     const uint32_t* i_rawSize,
-                                                    const uint16_t* i_rectangle,
-                                                    int16_t* o_region);
+                                                    const uint16_t* i_rectangle, int16_t* o_region);
 int BDS_IMS_Wrapper_AnalyseImageForManufacturing(int i_analysisType, const BDS_Image* i_image,
                                                  const BDS_Buffer* i_calibrationParameters,
                                                  int i_value, BDS_Buffer* o_result);

@@ -75,11 +75,10 @@ int uniformity(const BDS_Image* i_black, BDS_Buffer* io_block) {
   return 0;
 }
 
-void* g_p_table[IMS_SLOT_COUNT] = {reinterpret_cast<void*>(&calibrate),
-                                   reinterpret_cast<void*>(&region),
-                                   reinterpret_cast<void*>(&verify),
-                                   reinterpret_cast<void*>(&analyse),
-                                   reinterpret_cast<void*>(&uniformity)};
+void* g_p_table[IMS_SLOT_COUNT] = {
+    reinterpret_cast<void*>(&calibrate), reinterpret_cast<void*>(&region),
+    reinterpret_cast<void*>(&verify), reinterpret_cast<void*>(&analyse),
+    reinterpret_cast<void*>(&uniformity)};
 }  // namespace
 
 FAKE_EXPORT FakeForgeonControl* fakeForgeonControl(void) { return &g_s_control; }

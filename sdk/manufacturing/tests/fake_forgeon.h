@@ -17,13 +17,14 @@ struct FakeForgeonControl {
   uint32_t m_imageWidth = 0, m_imageHeight = 0;
   int m_outWidth = 0, m_outHeight = 0;
   int m_analysisType = 0, m_value = 0;
-  unsigned char m_blockFirstByte = 0;   // of the block handed to slots 1, 3 and 4
+  unsigned char m_blockFirstByte = 0;  // of the block handed to slots 1, 3 and 4
   const unsigned char* m_uniformityBlock = nullptr;
-  std::vector<uint32_t> m_rawSizes;     // width, height per slot-1 call
-  std::vector<uint16_t> m_rectangles;   // four values per slot-1 call
+  std::vector<uint32_t> m_rawSizes;    // width, height per slot-1 call
+  std::vector<uint16_t> m_rectangles;  // four values per slot-1 call
 
   void reset() {
-    m_calibrationResult = m_roiResult = m_roiFailsAtCall = m_analysisResult = m_uniformityResult = 0;
+    m_calibrationResult = m_roiResult = m_roiFailsAtCall = m_analysisResult = m_uniformityResult =
+        0;
     for (std::atomic<int>& l_count : m_calls) l_count = 0;
     m_imageWidth = m_imageHeight = 0;
     m_outWidth = m_outHeight = m_analysisType = m_value = 0;

@@ -51,9 +51,9 @@ TEST_F(EmulatedManufacturing, CalibrationStepCapturesTheRawFrameAndKeepsIt) {
   BDS_Image l_image = {};
   int16_t l_regions[3][4] = {};
   // The empty glass holds no target: Forgeon's refusal comes back after the capture.
-  EXPECT_EQ(BDS_CalibrateDeviceForManufacturing(0, 1600, 1500, l_rectangle, l_rectangle, l_rectangle,
-                                                &l_buffer, &l_image, l_regions[0], l_regions[1],
-                                                l_regions[2]),
+  EXPECT_EQ(BDS_CalibrateDeviceForManufacturing(0, 1600, 1500, l_rectangle, l_rectangle,
+                                                l_rectangle, &l_buffer, &l_image, l_regions[0],
+                                                l_regions[1], l_regions[2]),
             -16003);
   EXPECT_EQ(l_image.m_width, 2000u);
   EXPECT_EQ(l_image.m_height, 3000u);
@@ -108,7 +108,8 @@ TEST_F(EmulatedManufacturing, BlockAndBlackImageGoIntoContainer5AndServeTheNextO
   EXPECT_EQ(l_width, 2000);
   EXPECT_EQ(l_height, 3000);
   EXPECT_EQ(l_grid[0], 9);
-  BDS_Buffer l_stillRead = {CALIBRATION_PARAMETERS_SIZE, const_cast<unsigned char*>(l_stored.data())};
+  BDS_Buffer l_stillRead = {CALIBRATION_PARAMETERS_SIZE,
+                            const_cast<unsigned char*>(l_stored.data())};
   BDS_Buffer l_payload = {0, nullptr};
   EXPECT_EQ(CalibrationParameters_Unpack(&l_stillRead, &l_payload), 0) << "record 1 intact";
   free(l_payload.m_data);

@@ -124,8 +124,9 @@ TEST_F(RealPlugins, BlackImageIsAppendedToTheBlockReadAtOpen) {
   int l_width = 0, l_height = 0;
   unsigned l_gridLength = 0;
   Bytes l_grid(64 * 188);
-  ASSERT_EQ(CalibrationParameters_ReadBlackImageRecord(l_out.m_data, &l_width, &l_height, l_grid.data(),
-                                                       static_cast<unsigned>(l_grid.size()), &l_gridLength),
+  ASSERT_EQ(CalibrationParameters_ReadBlackImageRecord(
+                l_out.m_data, &l_width, &l_height, l_grid.data(),
+                static_cast<unsigned>(l_grid.size()), &l_gridLength),
             0);
   EXPECT_EQ(l_width, 2000);
   EXPECT_EQ(l_height, 3000);

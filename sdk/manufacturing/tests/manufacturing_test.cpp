@@ -33,7 +33,8 @@ FakeForgeonControl* forgeon() {
   l_path = l_path.substr(0, l_path.rfind('/') + 1) + "libforgeon.so";
   void* l_library = dlopen(l_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!l_library) return nullptr;
-  auto l_control = reinterpret_cast<FakeForgeonControl* (*)()>(dlsym(l_library, "fakeForgeonControl"));
+  auto l_control =
+      reinterpret_cast<FakeForgeonControl* (*)()>(dlsym(l_library, "fakeForgeonControl"));
   dlclose(l_library);
   return l_control ? l_control() : nullptr;
 }
@@ -48,7 +49,8 @@ struct Calibration {
   int16_t m_regions[3][4] = {};
 };
 
-const uint16_t g_a_rectangles[3][4] = {{0, 0, 1600, 1500}, {500, 20, 600, 1400}, {10, 300, 700, 900}};
+const uint16_t g_a_rectangles[3][4] = {
+    {0, 0, 1600, 1500}, {500, 20, 600, 1400}, {10, 300, 700, 900}};
 
 class Manufacturing : public testing::Test {
  protected:
@@ -104,14 +106,15 @@ TEST_F(Manufacturing, WithoutForgeonEveryServiceIsUnavailableAndTouchesNothing) 
     std::function<int()> m_call;
   } const l_cases[] = {
       {"AnalyseImage", [&] { return BDS_AnalyseImage(0, &l_image, 0, &l_result); }},
-      {"AnalyseRawImage", [&] { return BDS_AnalyseRawImage(1, &l_image, 1600, 1500, 0, &l_result); }},
+      {"AnalyseRawImage",
+       [&] { return BDS_AnalyseRawImage(1, &l_image, 1600, 1500, 0, &l_result); }},
       {"ComputeDeviceCalibrationParameters",
        [&] { return BDS_ComputeDeviceCalibrationParameters(&l_image, 1600, 1500, &l_buffer); }},
       {"CalibrateDeviceForManufacturing",
        [&] {
-         return BDS_CalibrateDeviceForManufacturing(0, 1600, 1500, g_a_rectangles[0], g_a_rectangles[1],
-                                                    g_a_rectangles[2], &l_buffer, &l_captured,
-                                                    l_regions[0], l_regions[1], l_regions[2]);
+         return BDS_CalibrateDeviceForManufacturing(
+             0, 1600, 1500, g_a_rectangles[0], g_a_rectangles[1], g_a_rectangles[2], &l_buffer,
+             &l_captured, l_regions[0], l_regions[1], l_regions[2]);
        }},
       {"CalibrateDeviceForManufacturing bad handle",
        [&] {
@@ -121,7 +124,8 @@ TEST_F(Manufacturing, WithoutForgeonEveryServiceIsUnavailableAndTouchesNothing) 
       {"LearnBlackImage", [&] { return BDS_LearnBlackImage(0, &l_buffer, &l_image); }},
       {"LearnBlackImage bad handle", [&] { return BDS_LearnBlackImage(9, nullptr, nullptr); }},
   };
-  for (const auto& l_case : l_cases) EXPECT_EQ(l_case.m_call(), ERROR_UNAVAILABLE_SERVICE) << l_case.m_name;
+  for (const auto& l_case : l_cases)
+    EXPECT_EQ(l_case.m_call(), ERROR_UNAVAILABLE_SERVICE) << l_case.m_name;
   for (int l_slot = 0; l_slot < 5; l_slot++) EXPECT_EQ(forgeon()->m_calls[l_slot], 0) << l_slot;
   EXPECT_EQ(BDS_GetProcessData(0)->m_setup.m_manufacturingMarker, BDS_MANUFACTURED);
   EXPECT_FALSE(fileExists("Calibration.slp"));
@@ -134,8 +138,10 @@ TEST_F(Manufacturing, DeviceServicesRefuseHandlesOutsideOpenDevices) {
   for (int l_handle : {-1, 1, 8, 1 << 20}) {
     EXPECT_EQ(BDS_CalibrateDeviceForManufacturing(l_handle, 1600, 1500, nullptr, nullptr, nullptr,
                                                   &l_buffer, &l_image, nullptr, nullptr, nullptr),
-              RC_INVALID_DEVICE_HANDLE) << l_handle;
-    EXPECT_EQ(BDS_LearnBlackImage(l_handle, &l_buffer, &l_image), RC_INVALID_DEVICE_HANDLE) << l_handle;
+              RC_INVALID_DEVICE_HANDLE)
+        << l_handle;
+    EXPECT_EQ(BDS_LearnBlackImage(l_handle, &l_buffer, &l_image), RC_INVALID_DEVICE_HANDLE)
+        << l_handle;
   }
   // A pending asynchronous error is reported before anything is done.
   BDS_GetDeviceSession(0)->m_pendingError = IE_MEMORY_ERROR_20;
@@ -174,7 +180,8 @@ TEST_F(Manufacturing, CalibrationCapturesTheRawTargetKeepsItAndLocatesTheThreeAr
   ASSERT_EQ(BDS_ReadFileImage("Calibration.slp", &l_file), RC_OK);
   EXPECT_EQ(l_file.m_width, l_c.m_image.m_width);
   EXPECT_EQ(l_file.m_height, l_c.m_image.m_height);
-  EXPECT_EQ(memcmp(l_file.m_imageData, l_c.m_image.m_imageData, size_t(g_u_rawWidth) * g_u_rawHeight), 0);
+  EXPECT_EQ(
+      memcmp(l_file.m_imageData, l_c.m_image.m_imageData, size_t(g_u_rawWidth) * g_u_rawHeight), 0);
   BDS_FreeMemoryOfImage(&l_file);
   BDS_FreeMemoryOfImage(&l_c.m_image);
   // The marker lasts until the device is opened again.
@@ -280,9 +287,14 @@ TEST_F(Manufacturing, RawAnalysisGoesOnOnlyAfterAUsableCalibration) {
     int m_result;
     bool m_analysed;
   } const l_cases[] = {
-      {0, 0, 0, true},           {16002, 0, 0, true},       {-16007, 0, 0, true},
-      {0, -2, -2, true},         {-16003, 0, -16003, false}, {-16001, 0, -16001, false},
-      {-16006, 0, -16006, false}, {1, 0, 1, false},
+      {0, 0, 0, true},
+      {16002, 0, 0, true},
+      {-16007, 0, 0, true},
+      {0, -2, -2, true},
+      {-16003, 0, -16003, false},
+      {-16001, 0, -16001, false},
+      {-16006, 0, -16006, false},
+      {1, 0, 1, false},
   };
   for (const auto& l_case : l_cases) {
     forgeon()->reset();

@@ -60,31 +60,72 @@ TEST_F(Parameters, EachSetterChecksItsArgumentsAndStoresOnlyValidOnes) {
     int m_secondField;
     int m_secondValue;
   } const l_cases[] = {
-      {"live 0", [](int h) { return BDS_SetParametersForLiveMode(h, 0); }, RC_INVALID_SAMPLING_MODE, -1, 0, -1, 0},
-      {"live 17", [](int h) { return BDS_SetParametersForLiveMode(h, 17); }, RC_INVALID_SAMPLING_MODE, -1, 0, -1, 0},
+      {"live 0", [](int h) { return BDS_SetParametersForLiveMode(h, 0); }, RC_INVALID_SAMPLING_MODE,
+       -1, 0, -1, 0},
+      {"live 17", [](int h) { return BDS_SetParametersForLiveMode(h, 17); },
+       RC_INVALID_SAMPLING_MODE, -1, 0, -1, 0},
       {"live 16", [](int h) { return BDS_SetParametersForLiveMode(h, 16); }, RC_OK, 0, 16, -1, 0},
       {"live 1", [](int h) { return BDS_SetParametersForLiveMode(h, 1); }, RC_OK, 0, 1, -1, 0},
-      {"direct -1", [](int h) { return BDS_SetParametersForDirectMode(h, -1); }, RC_INVALID_SAMPLING_MODE, -1, 0, -1, 0},
+      {"direct -1", [](int h) { return BDS_SetParametersForDirectMode(h, -1); },
+       RC_INVALID_SAMPLING_MODE, -1, 0, -1, 0},
       {"direct 3", [](int h) { return BDS_SetParametersForDirectMode(h, 3); }, RC_OK, 1, 3, -1, 0},
-      {"detection 8/2", [](int h) { return BDS_SetParametersForDetectionMode(h, 8, 2); }, RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
-      {"detection -1/2", [](int h) { return BDS_SetParametersForDetectionMode(h, -1, 2); }, RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
+      {"detection 8/2", [](int h) { return BDS_SetParametersForDetectionMode(h, 8, 2); },
+       RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
+      {"detection -1/2", [](int h) { return BDS_SetParametersForDetectionMode(h, -1, 2); },
+       RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
       // The mode is checked first; a bad finger count stores neither.
-      {"detection 8/5", [](int h) { return BDS_SetParametersForDetectionMode(h, 8, 5); }, RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
-      {"detection 7/5", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 5); }, RC_INVALID_FINGER_NUMBER, -1, 0, -1, 0},
-      {"detection 7/0", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 0); }, RC_INVALID_FINGER_NUMBER, -1, 0, -1, 0},
-      {"detection 7/4", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 4); }, RC_OK, 2, 7, 3, 4},
-      {"detection 0/1", [](int h) { return BDS_SetParametersForDetectionMode(h, 0, 1); }, RC_OK, 2, 0, 3, 1},
-      {"rolled 3/0", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 3, 0); }, RC_INVALID_DIRECTION, -1, 0, -1, 0},
-      {"rolled 1/101", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, 101); }, RC_INVALID_SLIPPAGE, -1, 0, -1, 0},
-      {"rolled 1/-1", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, -1); }, RC_INVALID_SLIPPAGE, -1, 0, -1, 0},
-      {"rolled 1/100", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, 100); }, RC_OK, 4, 1, 5, 100},
-      {"signature", [](int h) { return BDS_SetParametersForSignatureMode(h); }, RC_OK, -1, 0, -1, 0},
-      {"process 0,1,1", [](int h) { BDS_ProcessParameters p = process(0, 1, 1); return BDS_SetProcessParameters(h, &p); }, RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
-      {"process 1,3,1", [](int h) { BDS_ProcessParameters p = process(1, 3, 1); return BDS_SetProcessParameters(h, &p); }, RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
-      {"process 2,2,4", [](int h) { BDS_ProcessParameters p = process(2, 2, 4); return BDS_SetProcessParameters(h, &p); }, RC_INVALID_ACQUISITION_AREA, -1, 0, -1, 0},
-      {"process 2,2,0", [](int h) { BDS_ProcessParameters p = process(2, 2, 0); return BDS_SetProcessParameters(h, &p); }, RC_INVALID_ACQUISITION_AREA, -1, 0, -1, 0},
-      {"process null", [](int h) { return BDS_SetProcessParameters(h, nullptr); }, RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
-      {"process 2,1,1", [](int h) { BDS_ProcessParameters p = process(2, 1, 1); return BDS_SetProcessParameters(h, &p); }, RC_OK, 6, 2, 7, 1},
+      {"detection 8/5", [](int h) { return BDS_SetParametersForDetectionMode(h, 8, 5); },
+       RC_INVALID_DETECTION_MODE, -1, 0, -1, 0},
+      {"detection 7/5", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 5); },
+       RC_INVALID_FINGER_NUMBER, -1, 0, -1, 0},
+      {"detection 7/0", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 0); },
+       RC_INVALID_FINGER_NUMBER, -1, 0, -1, 0},
+      {"detection 7/4", [](int h) { return BDS_SetParametersForDetectionMode(h, 7, 4); }, RC_OK, 2,
+       7, 3, 4},
+      {"detection 0/1", [](int h) { return BDS_SetParametersForDetectionMode(h, 0, 1); }, RC_OK, 2,
+       0, 3, 1},
+      {"rolled 3/0", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 3, 0); },
+       RC_INVALID_DIRECTION, -1, 0, -1, 0},
+      {"rolled 1/101", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, 101); },
+       RC_INVALID_SLIPPAGE, -1, 0, -1, 0},
+      {"rolled 1/-1", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, -1); },
+       RC_INVALID_SLIPPAGE, -1, 0, -1, 0},
+      {"rolled 1/100", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 1, 100); }, RC_OK,
+       4, 1, 5, 100},
+      {"signature", [](int h) { return BDS_SetParametersForSignatureMode(h); }, RC_OK, -1, 0, -1,
+       0},
+      {"process 0,1,1",
+       [](int h) {
+         BDS_ProcessParameters p = process(0, 1, 1);
+         return BDS_SetProcessParameters(h, &p);
+       },
+       RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
+      {"process 1,3,1",
+       [](int h) {
+         BDS_ProcessParameters p = process(1, 3, 1);
+         return BDS_SetProcessParameters(h, &p);
+       },
+       RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
+      {"process 2,2,4",
+       [](int h) {
+         BDS_ProcessParameters p = process(2, 2, 4);
+         return BDS_SetProcessParameters(h, &p);
+       },
+       RC_INVALID_ACQUISITION_AREA, -1, 0, -1, 0},
+      {"process 2,2,0",
+       [](int h) {
+         BDS_ProcessParameters p = process(2, 2, 0);
+         return BDS_SetProcessParameters(h, &p);
+       },
+       RC_INVALID_ACQUISITION_AREA, -1, 0, -1, 0},
+      {"process null", [](int h) { return BDS_SetProcessParameters(h, nullptr); },
+       RC_INVALID_PROCESS_STATE, -1, 0, -1, 0},
+      {"process 2,1,1",
+       [](int h) {
+         BDS_ProcessParameters p = process(2, 1, 1);
+         return BDS_SetProcessParameters(h, &p);
+       },
+       RC_OK, 6, 2, 7, 1},
   };
   for (const auto& l_case : l_cases) {
     Stored l_expected = stored();
@@ -102,7 +143,11 @@ const std::pair<const char*, Setter> g_s_allSetters[] = {
     {"detection", [](int h) { return BDS_SetParametersForDetectionMode(h, 1, 4); }},
     {"rolled", [](int h) { return BDS_SetParametersForRolledFingerMode(h, 0, 5); }},
     {"signature", [](int h) { return BDS_SetParametersForSignatureMode(h); }},
-    {"process", [](int h) { BDS_ProcessParameters p = process(2, 2, 1); return BDS_SetProcessParameters(h, &p); }},
+    {"process",
+     [](int h) {
+       BDS_ProcessParameters p = process(2, 2, 1);
+       return BDS_SetProcessParameters(h, &p);
+     }},
 };
 
 TEST_F(Parameters, DeviceChecksComeFirstAndInOrder) {
@@ -195,7 +240,8 @@ TEST_F(Parameters, OptionalProcessesMarkTheImage) {
   struct {
     int m_background, m_flare;
     uint32_t m_flags;
-  } const l_cases[] = {{1, 1, 0}, {2, 1, BDS_PF_BACKGROUND_CANCELLATION},
+  } const l_cases[] = {{1, 1, 0},
+                       {2, 1, BDS_PF_BACKGROUND_CANCELLATION},
                        {1, 2, BDS_PF_FLARE_CANCELLATION},
                        {2, 2, BDS_PF_BACKGROUND_CANCELLATION | BDS_PF_FLARE_CANCELLATION}};
   for (const auto& l_case : l_cases) {

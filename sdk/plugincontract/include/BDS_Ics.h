@@ -45,10 +45,9 @@ typedef int (*BDS_ICS_CleanSensorFunction)(BDS_IcsSession* io_session, BDS_Image
 typedef int (*BDS_ICS_NormalizeImageFunction)(BDS_IcsSession* io_session, BDS_Image* io_raw,
                                               int i_factor, BDS_Image* o_output);
 typedef int (*BDS_ICS_CancelFunction)(BDS_IcsSession* io_session);
-typedef int (*BDS_ICS_OpenPresenceDetectionProcessFunction)(BDS_IcsSession* io_session,
-                                                            int i_type, int i_numberOfFingers,
-                                                            int i_option, int i_optionValue,
-                                                            int i_waitCount);
+typedef int (*BDS_ICS_OpenPresenceDetectionProcessFunction)(BDS_IcsSession* io_session, int i_type,
+                                                            int i_numberOfFingers, int i_option,
+                                                            int i_optionValue, int i_waitCount);
 typedef int (*BDS_ICS_ProcessImageForPresenceDetectionFunction)(
     BDS_IcsSession* io_session, BDS_Image* io_frame, int i_factor, BDS_Image* o_output,
     BDS_PresenceDetectionResult* o_result);

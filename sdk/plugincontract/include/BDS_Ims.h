@@ -37,8 +37,8 @@ typedef int (*BDS_IMS_GetROIFromCalibrationParametersFunction)(const BDS_Buffer*
 typedef int (*BDS_IMS_VerifyIQSComplianceFunction)(void);
 // o_result receives Forgeon's own 360-byte block (not to be freed; rewritten by the next call).
 typedef int (*BDS_IMS_AnalyseImageForManufacturingFunction)(int i_type, const BDS_Image* i_image,
-                                                            const BDS_Buffer* i_block,
-                                                            int i_unused, BDS_Buffer* o_result);
+                                                            const BDS_Buffer* i_block, int i_unused,
+                                                            BDS_Buffer* o_result);
 // Appends the reduced black image to the caller's block in place.
 typedef int (*BDS_IMS_ComputeDeviceUniformityParametersFunction)(const BDS_Image* i_black,
                                                                  BDS_Buffer* io_block);

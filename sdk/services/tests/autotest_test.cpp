@@ -48,7 +48,8 @@ TEST(AutotestCallback, CountsGapsInTheImageNumbers) {
       {{0xFFFFFFFFu, 0}, {2, 0, 0}},  // the numbers wrap without a gap
   };
   for (const auto& l_case : l_cases)
-    EXPECT_EQ(countImages(l_case.m_numbers), l_case.m_counts) << testing::PrintToString(l_case.m_numbers);
+    EXPECT_EQ(countImages(l_case.m_numbers), l_case.m_counts)
+        << testing::PrintToString(l_case.m_numbers);
   EXPECT_EQ(countImages({1, 2, 5}, false), (Counts{0, 0, 0}));  // not yet running
 }
 
@@ -72,11 +73,13 @@ TEST_F(Autotest, ReportsTheStreamItSaw) {
   // The context is read only once the callback is seen installed, after the open wrote it.
   ASSERT_TRUE(dravik_test::eventually([] {
     if (BDS_GetDeviceSession(0)->m_liveCallback != BDS_AutotestCallback) return false;
-    return static_cast<const BDS_AutotestState*>(BDS_GetProcessData(0)->m_setup.m_userContext)->m_running == 1;
+    return static_cast<const BDS_AutotestState*>(BDS_GetProcessData(0)->m_setup.m_userContext)
+               ->m_running == 1;
   }));
   EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_liveSamplingMode, 2);
   std::vector<std::vector<uint8_t>> l_chunks = fake_cablet::rawFrameChunks(32, 24, 1, 2, 0x40);
-  std::vector<std::vector<uint8_t>> l_later = fake_cablet::rawFrameChunks(32, 24, 5, 2, 0x40, false);
+  std::vector<std::vector<uint8_t>> l_later =
+      fake_cablet::rawFrameChunks(32, 24, 5, 2, 0x40, false);
   l_chunks.insert(l_chunks.end(), l_later.begin(), l_later.end());
   for (const std::vector<uint8_t>& l_chunk : l_chunks) fake_cablet::pushStream(l_chunk);
   l_test.join();

@@ -39,15 +39,15 @@ TEST_F(Services, LedStatesAreCheckedThenSentAsColourAndLighting) {
     int m_result;
     const char* m_frame;  // null: nothing sent
   } const l_cases[] = {
-      {12, 5, RC_OK, "ilv 20 03 0C 01 01"},   // lit, colour 1
-      {0, 0, RC_OK, "ilv 20 03 00 00 00"},    // off
-      {14, 2, RC_OK, "ilv 20 03 0E 00 02"},   // second lit mode, colour 0
-      {3, 10, RC_OK, "ilv 20 03 03 02 02"},   // second lit mode, colour 2
+      {12, 5, RC_OK, "ilv 20 03 0C 01 01"},  // lit, colour 1
+      {0, 0, RC_OK, "ilv 20 03 00 00 00"},   // off
+      {14, 2, RC_OK, "ilv 20 03 0E 00 02"},  // second lit mode, colour 0
+      {3, 10, RC_OK, "ilv 20 03 03 02 02"},  // second lit mode, colour 2
       {8, 9, RC_OK, "ilv 20 03 08 02 01"},
-      {12, 4, RC_INVALID_LED_STATE, nullptr},   // off with a colour
+      {12, 4, RC_INVALID_LED_STATE, nullptr},  // off with a colour
       {12, 8, RC_INVALID_LED_STATE, nullptr},
-      {12, 3, RC_INVALID_LED_STATE, nullptr},   // lighting 3
-      {12, 13, RC_INVALID_LED_STATE, nullptr},  // colour 3
+      {12, 3, RC_INVALID_LED_STATE, nullptr},     // lighting 3
+      {12, 13, RC_INVALID_LED_STATE, nullptr},    // colour 3
       {12, 0x11, RC_INVALID_LED_STATE, nullptr},  // bits above bit 3
       {12, 0x80000001u, RC_INVALID_LED_STATE, nullptr},
       {15, 5, RC_INVALID_LED_INDEX, nullptr},
@@ -136,7 +136,8 @@ TEST_F(Services, ReservedServicesNeedForgeon) {
     const char* m_name;
     std::function<int(int)> m_call;
   } const l_services[] = {
-      {"transparent", [&](int h) { return BDS_ExchangeTransparentCommand(h, l_request, l_answer); }},
+      {"transparent",
+       [&](int h) { return BDS_ExchangeTransparentCommand(h, l_request, l_answer); }},
       {"read", [&](int h) { return BDS_DeviceReadContainer(h, 0, 4, l_data); }},
       {"write", [&](int h) { return BDS_DeviceWriteContainer(h, 0, 4, l_data); }},
       {"statistics", [&](int h) { return BDS_GetCurrentStatistics(h, &l_record); }},

@@ -66,15 +66,18 @@ TEST(EventRecord, EveryCounterSitsAtItsOffset) {
   BDS_BuildEventRecord(BDS_EVENT_EXTRACTION_PASS, 2, &l_record);
   EXPECT_EQ(at(l_record, 0), 0xBEEFBABEu);
   EXPECT_EQ(at(l_record, 4), 2u);
-  for (const Field& l_field : l_fields) EXPECT_EQ(at(l_record, l_field.m_offset), l_field.m_value) << l_field.m_offset;
+  for (const Field& l_field : l_fields)
+    EXPECT_EQ(at(l_record, l_field.m_offset), l_field.m_value) << l_field.m_offset;
   EXPECT_EQ(at(l_record, 148), l_counters.m_allocated);
   EXPECT_EQ(at(l_record, 152), l_counters.m_released);
   EXPECT_EQ(at(l_record, 156), 1u);
-  for (size_t l_offset = 160; l_offset < 272; l_offset += 4) EXPECT_EQ(at(l_record, l_offset), 0u) << l_offset;
+  for (size_t l_offset = 160; l_offset < 272; l_offset += 4)
+    EXPECT_EQ(at(l_record, l_offset), 0u) << l_offset;
 
   // About no device: the device words stay 0.
   BDS_BuildEventRecord(BDS_EVENT_STATISTICS_REQUEST, -1, &l_record);
-  for (const Field& l_field : l_fields) EXPECT_EQ(at(l_record, l_field.m_offset), 0u) << l_field.m_offset;
+  for (const Field& l_field : l_fields)
+    EXPECT_EQ(at(l_record, l_field.m_offset), 0u) << l_field.m_offset;
   EXPECT_EQ(at(l_record, 148), l_counters.m_allocated);
 
   BDS_GetProcessData(2)->m_rx.m_rxMinChunk = 0xFFFFFFFFu;  // no chunk yet
@@ -174,7 +177,9 @@ TEST_F(Statistics, StreamMakesRecordsPerChunkAndPerExtractionPass) {
   int l_handle = -1;
   ASSERT_EQ(BDS_OpenBiometricDevice(0, &l_handle, nullptr), RC_OK);
   g_i_reservedServices = 1;
-  ASSERT_EQ(BDS_DefineLogParameters(m_path.c_str(), BDS_EVENT_RAW_DATA_CHUNK | BDS_EVENT_EXTRACTION_PASS), RC_OK);
+  ASSERT_EQ(
+      BDS_DefineLogParameters(m_path.c_str(), BDS_EVENT_RAW_DATA_CHUNK | BDS_EVENT_EXTRACTION_PASS),
+      RC_OK);
   ASSERT_TRUE(halcore_test::feedFrames(32, 24, 3));
   ASSERT_EQ(BDS_CloseBiometricDevice(0), RC_OK);
   ASSERT_EQ(BDS_DefineLogParameters(m_path.c_str(), 0), RC_OK);

@@ -18,7 +18,8 @@ class BERMessages {
   // False with *o_object set: a new BERResponse, the error answer to send. False with nothing
   // written: unusable arguments. *o_consumed is the decoder's count of used bytes; the caller
   // owns the object either way.
-  bool deserialize(const unsigned char* i_data, int i_length, BERObject** o_object, int* o_consumed) const;
+  bool deserialize(const unsigned char* i_data, int i_length, BERObject** o_object,
+                   int* o_consumed) const;
 
   // DER encoding of an answer in a buffer from malloc(), which the caller frees with free().
   // *o_buffer is null after every failure that follows the argument checks.

@@ -18,7 +18,9 @@ class BiometricLists {
 
   std::vector<BiometricBoundingBox>& getBoundingBoxes() { return m_boundingBoxes; }
   const std::vector<BiometricBoundingBox>& getBoundingBoxes() const { return m_boundingBoxes; }
-  void setBoundingBoxes(const std::vector<BiometricBoundingBox>& i_boxes) { m_boundingBoxes = i_boxes; }
+  void setBoundingBoxes(const std::vector<BiometricBoundingBox>& i_boxes) {
+    m_boundingBoxes = i_boxes;
+  }
 
  private:
   std::vector<UserFeedbackMessage> m_messages;

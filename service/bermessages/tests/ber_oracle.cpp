@@ -15,7 +15,8 @@ std::string run(const std::string& i_arguments) {
   std::string l_output;
   char l_buffer[4096];
   size_t l_read;
-  while ((l_read = fread(l_buffer, 1, sizeof l_buffer, l_pipe)) > 0) l_output.append(l_buffer, l_read);
+  while ((l_read = fread(l_buffer, 1, sizeof l_buffer, l_pipe)) > 0)
+    l_output.append(l_buffer, l_read);
   if (pclose(l_pipe) != 0) l_output += "oracle failed\n";
   return l_output;
 }

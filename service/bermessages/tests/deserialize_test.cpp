@@ -35,7 +35,8 @@ bool isFreshId(const std::string& i_id) {
   for (size_t l_i = 0; l_i < i_id.size(); ++l_i) {
     const bool l_hyphen = l_i == 8 || l_i == 13 || l_i == 18 || l_i == 23;
     const char l_c = i_id[l_i];
-    if (l_hyphen ? l_c != '-' : !((l_c >= '0' && l_c <= '9') || (l_c >= 'a' && l_c <= 'f'))) return false;
+    if (l_hyphen ? l_c != '-' : !((l_c >= '0' && l_c <= '9') || (l_c >= 'a' && l_c <= 'f')))
+      return false;
   }
   return true;
 }
@@ -50,8 +51,8 @@ Decoded decode(const Bytes& i_bytes, size_t i_offset = 0) {
   Decoded l_result;
   BERObject* l_object = nullptr;
   const BERMessages l_codec;
-  l_result.m_valid = l_codec.deserialize(i_bytes.data() + i_offset, int(i_bytes.size() - i_offset), &l_object,
-                                         &l_result.m_consumed);
+  l_result.m_valid = l_codec.deserialize(i_bytes.data() + i_offset, int(i_bytes.size() - i_offset),
+                                         &l_object, &l_result.m_consumed);
   l_result.m_object.reset(l_object);
   return l_result;
 }
@@ -117,19 +118,22 @@ std::vector<Refusal> refusals() {
       {"negative request code", withByte(l_frame, 7, 0xff), 5, kId},
       {"35-byte identifier", fromHex("302b020100020101") + Bytes{0x04, 35} + l_id35, 5, l_id35},
       {"37-byte identifier", fromHex("302d020100020101") + Bytes{0x04, 37} + l_id37, 5, l_id37},
-      {"70000-byte identifier", fromHex("308301117b0201000201010483011170") + l_idLong, 5, l_idLong},
+      {"70000-byte identifier", fromHex("308301117b0201000201010483011170") + l_idLong, 5,
+       l_idLong},
       {"empty identifier", fromHex("3008020100020101") + fromHex("0400"), 5, ""},
       {"cut after 20 bytes", Bytes(l_frame.begin(), l_frame.begin() + 20), 4, ""},
       {"only the first byte", Bytes{0x30}, 4, ""},
       {"SET instead of SEQUENCE", withByte(l_frame, 0, 0x31), 4, ""},
       {"identifier tagged INTEGER", withByte(l_frame, 8, 0x02), 4, ""},
-      {"members out of order", fromHex("302c020100") + Bytes{0x04, 0x24} + kId + fromHex("020101"), 4, ""},
+      {"members out of order", fromHex("302c020100") + Bytes{0x04, 0x24} + kId + fromHex("020101"),
+       4, ""},
       {"member missing", fromHex("3006020100020101"), 4, ""},
       {"member added", withByte(l_frame, 1, 0x2f) + fromHex("020105"), 4, ""},
       {"empty sequence", fromHex("3000"), 4, ""},
-      {"code wider than 32 bits", fromHex("3030020100020501ffffffff") + Bytes{0x04, 0x24} + kId, 4, ""},
-      {"code wider than 64 bits", fromHex("30340201000209010000000000000000") + Bytes{0x04, 0x24} + kId, 4,
+      {"code wider than 32 bits", fromHex("3030020100020501ffffffff") + Bytes{0x04, 0x24} + kId, 4,
        ""},
+      {"code wider than 64 bits",
+       fromHex("30340201000209010000000000000000") + Bytes{0x04, 0x24} + kId, 4, ""},
       {"length beyond the block", fromHex("30847ffffff0020100"), 4, ""},
       {"identifier length beyond the message", withByte(l_frame, 9, 0x7f), 4, ""},
   };
@@ -158,7 +162,8 @@ TEST(BerDeserialize, RefusedBytesGetTheirErrorAnswer) {
 
 TEST(BerDeserialize, FreshIdentifiersDiffer) {
   const Bytes l_garbage = fromHex("31");
-  EXPECT_NE(asAnswer(decode(l_garbage))->getRequestId(), asAnswer(decode(l_garbage))->getRequestId());
+  EXPECT_NE(asAnswer(decode(l_garbage))->getRequestId(),
+            asAnswer(decode(l_garbage))->getRequestId());
 }
 
 TEST(BerDeserialize, UnusableArgumentsWriteNothing) {
@@ -182,7 +187,8 @@ TEST(BerDeserialize, UnusableArgumentsWriteNothing) {
     SCOPED_TRACE(l_case.m_name);
     BERObject* l_object = kUntouched;
     int l_consumed = -7;
-    EXPECT_FALSE(l_codec.deserialize(l_case.m_data, l_case.m_length, l_case.m_object ? &l_object : nullptr,
+    EXPECT_FALSE(l_codec.deserialize(l_case.m_data, l_case.m_length,
+                                     l_case.m_object ? &l_object : nullptr,
                                      l_case.m_count ? &l_consumed : nullptr));
     EXPECT_EQ(l_object, kUntouched);
     EXPECT_EQ(l_consumed, -7);
@@ -201,7 +207,8 @@ TEST(BerDeserialize, RequestsInOtherBerEncodings) {
     if (l_refused == std::string::npos) {
       ASSERT_TRUE(l_decoded.m_valid);
       EXPECT_EQ(l_decoded.m_consumed, int(l_entry.second.size()));
-      const bool l_frame = l_name.size() >= 6 && l_name.compare(l_name.size() - 6, 6, "_frame") == 0;
+      const bool l_frame = l_name.size() >= 6 &&
+                           l_name.compare(l_name.size() - 6, 6, "_frame") == 0;
       EXPECT_EQ(asRequest(l_decoded)->getRequestCode(), l_frame ? 1 : 0);
       EXPECT_EQ(asRequest(l_decoded)->getRequestId(), kId);
     } else {

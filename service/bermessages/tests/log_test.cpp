@@ -59,7 +59,8 @@ TEST(BerLog, RefusalsAreLoggedAtLevelOne) {
       {"undecodable", [] { decodeOnce(fromHex("3100")); },
        "=== ERROR deserialize BER message, return = 2 size msg = 2 \n"},
       {"constraint", [&] { decodeOnce(l_code2); },
-       "=== ERROR deserialize BER message: message not validated (constaints check): \"ASN1RequestCode: "
+       "=== ERROR deserialize BER message: message not validated (constaints check): "
+       "\"ASN1RequestCode: "
        "constraint failed"},
       {"empty identifier", [] { writeOnce(""); }, "=== ERROR Serialize BER response \n"},
       {"short identifier", [] { writeOnce("abc"); },
@@ -70,7 +71,8 @@ TEST(BerLog, RefusalsAreLoggedAtLevelOne) {
     SCOPED_TRACE(l_case.m_name);
     const size_t l_before = logText().size();
     l_case.m_action();
-    EXPECT_NE(logText().find(l_case.m_text, l_before), std::string::npos) << logText().substr(l_before);
+    EXPECT_NE(logText().find(l_case.m_text, l_before), std::string::npos)
+        << logText().substr(l_before);
   }
   unsetenv("TESSEL_CONFIG");
   tesselReloadConfig();

@@ -91,12 +91,13 @@ TEST(BerSerialize, PositionsOutsideTheFingerCodesTravelAsUnknown) {
   for (int l_position : kPositions) {
     l_answer.getQualities().push_back({l_position, 50});
     l_answer.getBoundingBoxes().push_back({l_position, 1, 2, 3, 4});
-    const bool l_kept = (l_position >= 1 && l_position <= 10) || (l_position >= 13 && l_position <= 15);
+    const bool l_kept = (l_position >= 1 && l_position <= 10) ||
+                        (l_position >= 13 && l_position <= 15);
     l_scores += "  score " + (l_kept ? std::to_string(l_position) : std::string("-")) + " 50\n";
     l_boxes += "  box " + std::to_string(l_kept ? l_position : 0) + " 1 2 3 4\n";
   }
-  EXPECT_EQ(dumpOf(l_answer),
-            header() + sampleLine(kRecord) + "quality 10\n" + l_scores + "boxes 10\n" + l_boxes + "der ok\n");
+  EXPECT_EQ(dumpOf(l_answer), header() + sampleLine(kRecord) + "quality 10\n" + l_scores +
+                                  "boxes 10\n" + l_boxes + "der ok\n");
 }
 
 // The sample and the lists go out only with a success, a record and a known format.
@@ -138,19 +139,22 @@ TEST(BerSerialize, PayloadNeedsSuccessDataAndAKnownFormat) {
 }
 
 TEST(BerSerialize, FormatNamesFollowTheTable) {
-  const char* const kNames[] = {"ISO_IEC_19794_4_2005", "ISO_IEC_19794_5_2005", "ISO_IEC_19794_6_2005"};
+  const char* const kNames[] = {"ISO_IEC_19794_4_2005", "ISO_IEC_19794_5_2005",
+                                "ISO_IEC_19794_6_2005"};
   for (int l_format = 0; l_format < 3; ++l_format) {
     BERResponse l_answer = answerWithRecord();
     l_answer.setFormat(l_format);
     const std::string l_dump = dumpOf(l_answer);
-    EXPECT_NE(l_dump.find(std::string("sample ") + kNames[l_format] + " 11 "), std::string::npos) << l_dump;
+    EXPECT_NE(l_dump.find(std::string("sample ") + kNames[l_format] + " 11 "), std::string::npos)
+        << l_dump;
   }
 }
 
 // A full-size record needs the long length forms; the answer stays DER.
 TEST(BerSerialize, LargeRecordKeepsEveryByte) {
   Bytes l_record(1600 * 1500 + 46);
-  for (size_t l_i = 0; l_i < l_record.size(); ++l_i) l_record[l_i] = static_cast<unsigned char>(l_i * 7 + 3);
+  for (size_t l_i = 0; l_i < l_record.size(); ++l_i)
+    l_record[l_i] = static_cast<unsigned char>(l_i * 7 + 3);
   BERResponse l_answer;
   l_answer.setRequestId(kId);
   l_answer.setData(l_record.data(), int(l_record.size()));
@@ -158,7 +162,8 @@ TEST(BerSerialize, LargeRecordKeepsEveryByte) {
 }
 
 TEST(BerSerialize, IdentifiersOtherThan36CharactersAreNotWritten) {
-  for (const std::string& l_id : {std::string(), kId.substr(0, 35), kId + "x", std::string(1000, 'a')}) {
+  for (const std::string& l_id :
+       {std::string(), kId.substr(0, 35), kId + "x", std::string(1000, 'a')}) {
     SCOPED_TRACE(l_id.size());
     BERResponse l_answer;
     l_answer.setRequestId(l_id);
@@ -186,7 +191,8 @@ TEST(BerSerialize, ErrorAnswersOfTheDecoder) {
   const Bytes l_garbage = fromHex("0500");
   BERObject* l_object = nullptr;
   int l_consumed = 0;
-  ASSERT_FALSE(l_codec.deserialize(l_garbage.data(), int(l_garbage.size()), &l_object, &l_consumed));
+  ASSERT_FALSE(
+      l_codec.deserialize(l_garbage.data(), int(l_garbage.size()), &l_object, &l_consumed));
   std::unique_ptr<BERResponse> l_answer(dynamic_cast<BERResponse*>(l_object));
   ASSERT_NE(l_answer, nullptr);
   const Bytes l_bytes = write(*l_answer);
@@ -196,7 +202,8 @@ TEST(BerSerialize, ErrorAnswersOfTheDecoder) {
 
   Bytes l_request = fromHex("302b0201000201010423");
   l_request.insert(l_request.end(), kId.begin(), kId.begin() + 35);
-  ASSERT_FALSE(l_codec.deserialize(l_request.data(), int(l_request.size()), &l_object, &l_consumed));
+  ASSERT_FALSE(
+      l_codec.deserialize(l_request.data(), int(l_request.size()), &l_object, &l_consumed));
   l_answer.reset(dynamic_cast<BERResponse*>(l_object));
   ASSERT_NE(l_answer, nullptr);
   EXPECT_EQ(l_answer->getFailureReason(), 5);

@@ -48,9 +48,7 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   void stopCaptureThread();
   bool waitFrame() override;
   bool isCaptureRunning() const override { return m_session.state().running(); }
-  bool isFingerFilteringRetried() const override {
-    return m_session.isFingerFilteringRetried();
-  }
+  bool isFingerFilteringRetried() const override { return m_session.isFingerFilteringRetried(); }
 
   // Samples, frames and feedback (request-queue thread). The sample of the last capture (null
   // without a capture request or when the single-finger cut fails); the latest live frame of
@@ -61,9 +59,8 @@ class DeviceObject : public Singleton<DeviceObject, CDeviceObjectFactory<DeviceO
   void getVideoFormats(std::vector<VideoFormat>& o_formats) const override;
   void getSampleFormats(std::vector<SampleFormat>& o_formats) const override;
   // io_buffer gets a new malloc'd record on success, else stays; o_length is 0 on failure.
-  static void convertToISO(const unsigned char* i_pixels, size_t i_size, int i_width,
-                           int i_height, int i_position, unsigned char** io_buffer,
-                           int* o_length);
+  static void convertToISO(const unsigned char* i_pixels, size_t i_size, int i_width, int i_height,
+                           int i_position, unsigned char** io_buffer, int* o_length);
 
   // Device commands (request-queue thread).
   void calibrateDevice(const DeviceCommandRequestCalibrateDevice* i_request) override;

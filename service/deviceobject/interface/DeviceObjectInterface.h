@@ -50,7 +50,8 @@ class DeviceObjectInterface {
   virtual std::string getSerialNumber() const = 0;
 
   // Request-queue thread. A refused StartCapture destroys its request.
-  virtual DeviceResult startCapture(std::unique_ptr<DeviceCommandRequestStartCapture> i_request) = 0;
+  virtual DeviceResult startCapture(
+      std::unique_ptr<DeviceCommandRequestStartCapture> i_request) = 0;
   virtual DeviceResult forceCapture() = 0;
   // True when the acquisition is stopped afterwards.
   virtual bool stopCapture() = 0;

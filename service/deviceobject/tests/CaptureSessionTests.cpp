@@ -74,12 +74,11 @@ TEST(CaptureStateMachine, EachEventIsTakenOnlyWhereItApplies) {
       {state(P::Waiting), E::Ended, false, false, state(P::Waiting)},
   };
   for (const Case& l_case : l_cases) {
-    SCOPED_TRACE(testing::Message() << "from " << l_case.m_from << " event "
-                                    << static_cast<int>(l_case.m_event) << " manual "
-                                    << l_case.m_manual);
+    SCOPED_TRACE(testing::Message()
+                 << "from " << l_case.m_from << " event " << static_cast<int>(l_case.m_event)
+                 << " manual " << l_case.m_manual);
     CaptureState l_state = l_case.m_from;
-    EXPECT_EQ(CaptureSession::transition(l_state, l_case.m_event, l_case.m_manual),
-              l_case.m_taken);
+    EXPECT_EQ(CaptureSession::transition(l_state, l_case.m_event, l_case.m_manual), l_case.m_taken);
     EXPECT_EQ(l_state, l_case.m_to);
   }
 }

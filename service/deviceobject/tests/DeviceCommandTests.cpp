@@ -38,12 +38,12 @@ TEST_F(DeviceObjectTest, CalibrationRefusalsAreAnsweredAtOnce) {
     const char* m_id;
     int m_return;
     int m_reason;
-  } l_expected[] = {{"req-state", RETURN_VALUE_FAILURE, FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST},
-                    {"", 0, 0},  // the scanner's announcement
-                    {"req-second", RETURN_VALUE_FAILURE, FAILURE_REASON_CALIBRATION_IN_PROGRESS},
-                    {"req-run", RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS},
-                    {"req-capture", RETURN_VALUE_FAILURE,
-                     FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS}};
+  } l_expected[] = {
+      {"req-state", RETURN_VALUE_FAILURE, FAILURE_REASON_UNABLE_TO_PERFORM_REQUEST},
+      {"", 0, 0},  // the scanner's announcement
+      {"req-second", RETURN_VALUE_FAILURE, FAILURE_REASON_CALIBRATION_IN_PROGRESS},
+      {"req-run", RETURN_VALUE_SUCCESS, FAILURE_REASON_SUCCESS},
+      {"req-capture", RETURN_VALUE_FAILURE, FAILURE_REASON_CAPTURE_ALREADY_IN_PROGRESS}};
   for (size_t l_i = 0; l_i < 5; ++l_i) {
     if (l_i == 1) {
       EXPECT_EQ(l_events[l_i].m_event, DEVICE_EVENT_READY);
@@ -113,8 +113,8 @@ TEST_F(DeviceObjectTest, RemovalWaitsForARunningCalibration) {
   // The calibration answered before the scanner was closed under it.
   std::vector<std::string> l_names = fake::callNames();
   EXPECT_EQ(l_names.back(), "BDS_CloseUnpluggedDevice");
-  EXPECT_EQ(eventNumbers(), std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_GONE,
-                                              DEVICE_EVENT_ANSWER}));
+  EXPECT_EQ(eventNumbers(),
+            std::vector<int>({DEVICE_EVENT_READY, DEVICE_EVENT_GONE, DEVICE_EVENT_ANSWER}));
 }
 
 TEST_F(DeviceObjectTest, LedStatesFromTheRequest) {
@@ -173,9 +173,9 @@ TEST_F(DeviceObjectTest, BuzzerLimitsAndHalcoreAnswers) {
     int m_frequency;
     int m_duration;
     DeviceResult m_result;
-  } l_cases[] = {{0, 100, DeviceResult::Refused},     {50001, 100, DeviceResult::Refused},
-                 {1000, 0, DeviceResult::Refused},    {1000, 1001, DeviceResult::Refused},
-                 {-5, 100, DeviceResult::Refused},    {1, 1, DeviceResult::Done},
+  } l_cases[] = {{0, 100, DeviceResult::Refused},  {50001, 100, DeviceResult::Refused},
+                 {1000, 0, DeviceResult::Refused}, {1000, 1001, DeviceResult::Refused},
+                 {-5, 100, DeviceResult::Refused}, {1, 1, DeviceResult::Done},
                  {50000, 1000, DeviceResult::Done}};
   for (const auto& l_case : l_cases) {
     fake::clearCalls();

@@ -142,8 +142,8 @@ IsoView readIsoView(const unsigned char* i_record, int i_length) {
     return l_view;
   }
   const unsigned char* l_v = i_record + 32;
-  uint32_t l_block = (uint32_t(l_v[0]) << 24) | (uint32_t(l_v[1]) << 16) |
-                     (uint32_t(l_v[2]) << 8) | l_v[3];
+  uint32_t l_block = (uint32_t(l_v[0]) << 24) | (uint32_t(l_v[1]) << 16) | (uint32_t(l_v[2]) << 8) |
+                     l_v[3];
   l_view.m_valid = 32 + static_cast<int64_t>(l_block) == i_length && l_block >= 14;
   l_view.m_position = l_v[4];
   l_view.m_width = (l_v[9] << 8) | l_v[10];

@@ -269,8 +269,8 @@ BDS_API int BDS_SetParametersForDetectionMode(int i_handle, int i_detectionMode,
 
 BDS_API int BDS_SetProcessParameters(int i_handle, const BDS_ProcessParameters* i_parameters) {
   (void)i_handle;
-  return record(__func__, i_parameters->m_backgroundCancellation,
-                i_parameters->m_flareCancellation, i_parameters->m_acquisitionAreaType);
+  return record(__func__, i_parameters->m_backgroundCancellation, i_parameters->m_flareCancellation,
+                i_parameters->m_acquisitionAreaType);
 }
 
 BDS_API bool BDS_IsFingerFilteringActivated(int i_handle) {
@@ -287,8 +287,7 @@ BDS_API int BDS_SetLedState(int i_handle, unsigned int i_ledIndex, unsigned int 
   return record(__func__, i_ledIndex, i_ledState);
 }
 
-BDS_API int BDS_SetBuzzer(int i_handle, unsigned short i_frequencyHz,
-                          unsigned short i_durationMs) {
+BDS_API int BDS_SetBuzzer(int i_handle, unsigned short i_frequencyHz, unsigned short i_durationMs) {
   (void)i_handle;
   return record(__func__, i_frequencyHz, i_durationMs);
 }

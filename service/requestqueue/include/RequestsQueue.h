@@ -42,7 +42,11 @@ enum { REQUEST_TYPE_GET_FRAME = 61, REQUEST_TYPE_GET_SAMPLE = 62 };
 // from taking the memory.
 enum { REQUESTS_QUEUE_MAX_WAITING_FRAMES = 100, REQUESTS_QUEUE_CEILING_WAITING_FRAMES = 10000 };
 
-enum RequestsQueueState { QUEUE_STATE_RUNNING = 0, QUEUE_STATE_STOP_ASKED = 1, QUEUE_STATE_STOPPED = 2 };
+enum RequestsQueueState {
+  QUEUE_STATE_RUNNING = 0,
+  QUEUE_STATE_STOP_ASKED = 1,
+  QUEUE_STATE_STOPPED = 2
+};
 
 // One waiting entry; it does not own its message.
 class CommandRequest {

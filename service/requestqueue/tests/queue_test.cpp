@@ -44,10 +44,12 @@ class FakeManager {
  public:
   FakeManager() {
     XmlRequestHandler* const l_xml[] = {
-        &m_handlers.m_sendArrivalRequest, &m_handlers.m_sendRemovalRequest, &m_handlers.m_cmdStartCapture,
-        &m_handlers.m_cmdForceCapture,    &m_handlers.m_cmdStopCapture,     &m_handlers.m_cmdSubscribe,
+        &m_handlers.m_sendArrivalRequest, &m_handlers.m_sendRemovalRequest,
+        &m_handlers.m_cmdStartCapture,    &m_handlers.m_cmdForceCapture,
+        &m_handlers.m_cmdStopCapture,     &m_handlers.m_cmdSubscribe,
         &m_handlers.m_cmdGetInformation,  &m_handlers.m_cmdSetCaptureParameters,
-        &m_handlers.m_cmdCalibrateDevice, &m_handlers.m_cmdSetLedsState,    &m_handlers.m_cmdSetBuzzer};
+        &m_handlers.m_cmdCalibrateDevice, &m_handlers.m_cmdSetLedsState,
+        &m_handlers.m_cmdSetBuzzer};
     for (XmlRequestHandler* l_slot : l_xml) *l_slot = onXml;
     m_handlers.m_cmdGetFrame = onGetFrame;
     m_handlers.m_cmdGetSample = onGetSample;
@@ -131,7 +133,8 @@ TEST_F(QueueTest, HandlesInArrivalOrderOnePerPass) {
     EXPECT_EQ(l_handled[l_index].m_type, kExpected[l_index]);
     EXPECT_EQ(l_handled[l_index].m_tag, l_index);
     if (l_index > 0) {
-      EXPECT_GE(l_handled[l_index].m_at - l_handled[l_index - 1].m_at, std::chrono::milliseconds(10));
+      EXPECT_GE(l_handled[l_index].m_at - l_handled[l_index - 1].m_at,
+                std::chrono::milliseconds(10));
     }
   }
   m_queue->stop();
@@ -142,10 +145,14 @@ TEST_F(QueueTest, DiscardingTypesDropEveryWaitingRequestUnanswered) {
   struct Case {
     int m_type;
     bool m_discards;
-  } const kCases[] = {{XML_TYPE_COMMAND_STOP_CAPTURE, true},        {XML_TYPE_COMMAND_FORCE_CAPTURE, true},
-                      {XML_TYPE_DM_EVENT_REQUEST_ARRIVAL, true},     {XML_TYPE_DM_EVENT_REQUEST_REMOVAL, true},
-                      {XML_TYPE_COMMAND_START_CAPTURE, false},       {XML_TYPE_COMMAND_SUBSCRIBE, false},
-                      {XML_TYPE_COMMAND_SET_CAPTURE_PARAMETERS, false}, {XML_TYPE_COMMAND_CALIBRATE_DEVICE, false},
+  } const kCases[] = {{XML_TYPE_COMMAND_STOP_CAPTURE, true},
+                      {XML_TYPE_COMMAND_FORCE_CAPTURE, true},
+                      {XML_TYPE_DM_EVENT_REQUEST_ARRIVAL, true},
+                      {XML_TYPE_DM_EVENT_REQUEST_REMOVAL, true},
+                      {XML_TYPE_COMMAND_START_CAPTURE, false},
+                      {XML_TYPE_COMMAND_SUBSCRIBE, false},
+                      {XML_TYPE_COMMAND_SET_CAPTURE_PARAMETERS, false},
+                      {XML_TYPE_COMMAND_CALIBRATE_DEVICE, false},
                       {XML_TYPE_COMMAND_SET_BUZZER, false}};
   for (const Case& l_case : kCases) {
     SCOPED_TRACE(l_case.m_type);
@@ -239,9 +246,9 @@ TEST_F(QueueTest, RequestsWithoutHandlerAreDroppedAndDestroyed) {
   m_queue = std::make_unique<RequestsQueue>(m_manager.m_handlers);
   EXPECT_FALSE(m_queue->addRequest(nullptr));
   EXPECT_FALSE(m_queue->addBERRequest(nullptr));
-  ASSERT_TRUE(m_queue->addRequest(new TestMessage(XML_TYPE_DM_EVENT_RESPONSE)));     // not a request
-  ASSERT_TRUE(m_queue->addRequest(new TestMessage(XML_TYPE_COMMAND_SET_BUZZER)));    // no handler
-  ASSERT_TRUE(m_queue->addBERRequest(new TestBerRequest(BER_REQUEST_GET_SAMPLE)));   // no handler
+  ASSERT_TRUE(m_queue->addRequest(new TestMessage(XML_TYPE_DM_EVENT_RESPONSE)));    // not a request
+  ASSERT_TRUE(m_queue->addRequest(new TestMessage(XML_TYPE_COMMAND_SET_BUZZER)));   // no handler
+  ASSERT_TRUE(m_queue->addBERRequest(new TestBerRequest(BER_REQUEST_GET_SAMPLE)));  // no handler
   ASSERT_TRUE(m_queue->addRequest(new TestMessage(XML_TYPE_COMMAND_SUBSCRIBE, 7)));
   ASSERT_TRUE(m_queue->start());
   ASSERT_TRUE(m_manager.waitForCount(1));

@@ -35,7 +35,7 @@ struct FingerImageDescription {
   uint16_t horizontalResolution;  // pixels per inch
   uint8_t compression;
   uint8_t pixelDepth;
-  uint32_t imageDataLength;  // compressed byte count; not read for uncompressed images
+  uint32_t imageDataLength;        // compressed byte count; not read for uncompressed images
   const unsigned char* imageData;  // rows of imageWidth bytes, or the compressed data
 };
 

@@ -11,10 +11,10 @@ typedef unsigned char** SampleLut;
 enum {
   LUT_OK = 0,
   LUT_ERR_ALLOC = -1,
-  LUT_ERR_NO_TABLE = -2,    // close_lut_obg: null address or no table
-  LUT_ERR_NULL = -3,        // a required pointer is null
-  LUT_ERR_SIZE = -4,        // width or height negative, or too small for the windows
-  LUT_ERR_HAS_TABLE = -5    // init_lut_obg: the pointer already holds a table
+  LUT_ERR_NO_TABLE = -2,  // close_lut_obg: null address or no table
+  LUT_ERR_NULL = -3,      // a required pointer is null
+  LUT_ERR_SIZE = -4,      // width or height negative, or too small for the windows
+  LUT_ERR_HAS_TABLE = -5  // init_lut_obg: the pointer already holds a table
 };
 
 // Builds the table for an image of i_width x i_height into *io_table, which must be null.

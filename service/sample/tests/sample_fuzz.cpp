@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   for (int l_i = 0; l_i < l_count; ++l_i)
     l_views.push_back(readView(i_data + 4 + l_i * g_z_viewBytes, l_pixels.data()));
   const FingerImageDescription& l_first = l_views[0].m_image;
-  brighten(i_data[0] % 80, i_data[1] % 80, l_first.imageWidth, l_first.imageHeight, l_pixels.data());
+  brighten(i_data[0] % 80, i_data[1] % 80, l_first.imageWidth, l_first.imageHeight,
+           l_pixels.data());
 
   std::vector<const FingerImageDescription*> l_images;
   std::vector<const FingerViewDescription*> l_descriptions;
@@ -76,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
     l_descriptions.push_back(&l_v.m_view);
   }
   FingerImageRecord l_record;
-  if (createFingerImageRecord(l_images.data(), l_descriptions.data(), l_count, &l_record) == FIR_OK) {
+  if (createFingerImageRecord(l_images.data(), l_descriptions.data(), l_count, &l_record) ==
+      FIR_OK) {
     unsigned char* l_buffer = nullptr;
     size_t l_length = 0;
     if (writeFingerImageRecord(&l_record, i_data[3] % 8, &l_buffer, &l_length) == FIR_OK) {

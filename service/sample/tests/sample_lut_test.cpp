@@ -20,10 +20,12 @@ struct Table {
   }
 };
 
-std::vector<unsigned char> saturate(const std::vector<unsigned char>& i_pixels, int i_width, int i_height) {
+std::vector<unsigned char> saturate(const std::vector<unsigned char>& i_pixels, int i_width,
+                                    int i_height) {
   Table l_table(i_width, i_height);
   std::vector<unsigned char> l_out(i_pixels.size(), 0);
-  EXPECT_EQ(LUT_OK, SaturOutsidePrintsDetected(i_pixels.data(), l_out.data(), i_width, i_height, l_table.m_lut));
+  EXPECT_EQ(LUT_OK, SaturOutsidePrintsDetected(i_pixels.data(), l_out.data(), i_width, i_height,
+                                               l_table.m_lut));
   return l_out;
 }
 
@@ -53,7 +55,8 @@ TEST(SampleLutTable, DocumentedEntries) {
   // Every column from 70 to the last (1599) is the far column.
   for (int l_g = 0; l_g < 256; ++l_g) {
     EXPECT_EQ(l_g, l_table.m_lut[l_g][0]);
-    for (int l_d = 70; l_d < 1600; ++l_d) ASSERT_EQ(l_table.m_lut[l_g][70], l_table.m_lut[l_g][l_d]) << l_g << " " << l_d;
+    for (int l_d = 70; l_d < 1600; ++l_d)
+      ASSERT_EQ(l_table.m_lut[l_g][70], l_table.m_lut[l_g][l_d]) << l_g << " " << l_d;
   }
 }
 
@@ -111,9 +114,10 @@ TEST(SampleSaturation, RefusedCallsWriteNothing) {
   for (const Row& l_r : l_rows) {
     std::vector<unsigned char> l_out(40 * 40, 7);
     SCOPED_TRACE(l_r.m_name);
-    EXPECT_EQ(l_r.m_rc, SaturOutsidePrintsDetected(l_r.m_nullIn ? nullptr : l_in.data(),
-                                                   l_r.m_nullOut ? nullptr : l_out.data(), l_r.m_width,
-                                                   l_r.m_height, l_r.m_nullTable ? nullptr : l_table.m_lut))
+    EXPECT_EQ(l_r.m_rc,
+              SaturOutsidePrintsDetected(l_r.m_nullIn ? nullptr : l_in.data(),
+                                         l_r.m_nullOut ? nullptr : l_out.data(), l_r.m_width,
+                                         l_r.m_height, l_r.m_nullTable ? nullptr : l_table.m_lut))
         << l_r.m_name;
     EXPECT_EQ(std::vector<unsigned char>(40 * 40, 7), l_out) << l_r.m_name;
   }
@@ -145,7 +149,8 @@ TEST(SampleSaturation, UniformImageIsRaisedEverywhere) {
 
 // A texture that repeats every 5 pixels gives every 5 x 5 window the same sums: four pixels of
 // each block deviate by +-i_deviation (and two by +-1 when i_extra) from a mean of 100.
-std::vector<unsigned char> periodicTexture(int i_width, int i_height, int i_deviation, bool i_extra) {
+std::vector<unsigned char> periodicTexture(int i_width, int i_height, int i_deviation,
+                                           bool i_extra) {
   int l_block[5][5] = {};
   l_block[0][0] = i_deviation;
   l_block[1][2] = -i_deviation;
@@ -157,7 +162,9 @@ std::vector<unsigned char> periodicTexture(int i_width, int i_height, int i_devi
   }
   std::vector<unsigned char> l_img(size_t(i_width) * size_t(i_height));
   for (int l_y = 0; l_y < i_height; ++l_y)
-    for (int l_x = 0; l_x < i_width; ++l_x) l_img[size_t(l_y) * size_t(i_width) + size_t(l_x)] = (unsigned char)(100 + l_block[l_y % 5][l_x % 5]);
+    for (int l_x = 0; l_x < i_width; ++l_x)
+      l_img[size_t(l_y) * size_t(i_width) + size_t(l_x)] =
+          (unsigned char)(100 + l_block[l_y % 5][l_x % 5]);
   return l_img;
 }
 
@@ -165,7 +172,8 @@ TEST(SampleSaturation, TextureThresholdIsStrict) {
   // 4 x 15^2 = 900: variance exactly 36, not a print, so every pixel is raised.
   const std::vector<unsigned char> l_flat = periodicTexture(90, 80, 15, false);
   const std::vector<unsigned char> l_flatOut = saturate(l_flat, 90, 80);
-  for (size_t l_i = 0; l_i < l_flat.size(); ++l_i) ASSERT_EQ(far(l_flat[l_i]), l_flatOut[l_i]) << l_i;
+  for (size_t l_i = 0; l_i < l_flat.size(); ++l_i)
+    ASSERT_EQ(far(l_flat[l_i]), l_flatOut[l_i]) << l_i;
   // 902: just above, a print everywhere, so nothing changes.
   const std::vector<unsigned char> l_print = periodicTexture(90, 80, 15, true);
   EXPECT_EQ(l_print, saturate(l_print, 90, 80));
@@ -194,10 +202,12 @@ TEST(SampleSaturation, SparseTextureIsCleared) {
                         {"TwentyTwo", l_with({{46, 49, 25}, {50, 52, -25}}), false}};
   for (const Row& l_r : l_rows) {
     std::vector<unsigned char> l_in(100 * 90, 100);
-    for (const Pixel& l_p : l_r.m_pixels) l_in[size_t(l_p.m_y) * 100 + size_t(l_p.m_x)] = (unsigned char)(100 + l_p.m_delta);
+    for (const Pixel& l_p : l_r.m_pixels)
+      l_in[size_t(l_p.m_y) * 100 + size_t(l_p.m_x)] = (unsigned char)(100 + l_p.m_delta);
     const std::vector<unsigned char> l_out = saturate(l_in, 100, 90);
     if (l_r.m_cleared) {
-      for (size_t l_i = 0; l_i < l_in.size(); ++l_i) ASSERT_EQ(far(l_in[l_i]), l_out[l_i]) << l_r.m_name << " " << l_i;
+      for (size_t l_i = 0; l_i < l_in.size(); ++l_i)
+        ASSERT_EQ(far(l_in[l_i]), l_out[l_i]) << l_r.m_name << " " << l_i;
     } else {
       EXPECT_EQ(125, l_out[40 * 100 + 50]) << l_r.m_name;  // a mask pixel: unchanged
       EXPECT_EQ(far(100), l_out[0]) << l_r.m_name;
@@ -219,9 +229,11 @@ std::vector<unsigned char> syntheticSlap(int i_width, int i_height, unsigned i_s
     const int l_fw = 6 + l_xs(l_rng) % 20, l_fh = 10 + l_ys(l_rng) % 30;
     for (int l_y = l_y0; l_y < std::min(i_height, l_y0 + l_fh); ++l_y)
       for (int l_x = l_x0; l_x < std::min(i_width, l_x0 + l_fw); ++l_x)
-        l_img[size_t(l_y) * size_t(i_width) + size_t(l_x)] = (unsigned char)(((l_x + l_y) / 3) % 2 ? 200 : 40);
+        l_img[size_t(l_y) * size_t(i_width) + size_t(l_x)] =
+            (unsigned char)(((l_x + l_y) / 3) % 2 ? 200 : 40);
   }
-  for (int l_s = 0; l_s < 4; ++l_s) l_img[size_t(l_ys(l_rng)) * size_t(i_width) + size_t(l_xs(l_rng))] = 90;
+  for (int l_s = 0; l_s < 4; ++l_s)
+    l_img[size_t(l_ys(l_rng)) * size_t(i_width) + size_t(l_xs(l_rng))] = 90;
   return l_img;
 }
 
@@ -238,20 +250,21 @@ TEST_P(SampleSaturationReference, MatchesReferenceSeparateAndInPlace) {
   const ReferenceCase& l_c = GetParam();
   const std::vector<unsigned char> l_in = syntheticSlap(l_c.m_width, l_c.m_height, l_c.m_seed);
   Table l_table(l_c.m_width, l_c.m_height);
-  const std::vector<unsigned char> l_expected = referenceSaturation(l_in, l_c.m_width, l_c.m_height, l_table.m_lut,
-                                                                   std::max(l_c.m_width, l_c.m_height) - 1);
+  const std::vector<unsigned char> l_expected = referenceSaturation(
+      l_in, l_c.m_width, l_c.m_height, l_table.m_lut, std::max(l_c.m_width, l_c.m_height) - 1);
 
   std::vector<unsigned char> l_out(l_in.size(), 0);
   const std::vector<unsigned char> l_source = l_in;
-  ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_in.data(), l_out.data(), l_c.m_width, l_c.m_height, l_table.m_lut));
+  ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_in.data(), l_out.data(), l_c.m_width, l_c.m_height,
+                                               l_table.m_lut));
   EXPECT_EQ(l_source, l_in);  // the source is only read
   size_t l_mismatches = 0;
   for (size_t l_i = 0; l_i < l_out.size(); ++l_i) l_mismatches += l_out[l_i] != l_expected[l_i];
   EXPECT_EQ(0u, l_mismatches);
 
   std::vector<unsigned char> l_inPlace = l_in;
-  ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_inPlace.data(), l_inPlace.data(), l_c.m_width, l_c.m_height,
-                                               l_table.m_lut));
+  ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_inPlace.data(), l_inPlace.data(), l_c.m_width,
+                                               l_c.m_height, l_table.m_lut));
   EXPECT_EQ(l_expected, l_inPlace);
   // The image must exercise both kept and raised pixels.
   if (!l_c.m_mixed) return;
@@ -266,19 +279,23 @@ TEST(SampleSaturation, TableOfAnotherSizeIsReadWithinItsColumns) {
   for (const int l_side : {30, 300}) {
     Table l_table(l_side, l_side);
     std::vector<unsigned char> l_out(l_in.size());
-    ASSERT_EQ(LUT_OK, SaturOutsidePrintsDetected(l_in.data(), l_out.data(), 100, 90, l_table.m_lut));
+    ASSERT_EQ(LUT_OK,
+              SaturOutsidePrintsDetected(l_in.data(), l_out.data(), 100, 90, l_table.m_lut));
     EXPECT_EQ(referenceSaturation(l_in, 100, 90, l_table.m_lut, l_side - 1), l_out) << l_side;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Images, SampleSaturationReference,
-    testing::Values(ReferenceCase{"Smallest", 21, 21, 1, false},  // one cleaning window: all or nothing
-                    ReferenceCase{"Small", 64, 48, 2, true}, ReferenceCase{"TallerThanWide", 40, 130, 3, true},
-                    ReferenceCase{"Wide", 150, 100, 4, true}, ReferenceCase{"Odd", 97, 83, 5, true},
-                    ReferenceCase{"SlapSize", 1600, 1500, 6, true},
-                    // Without texture the distance seed (the width) decides the top rows of a tall image.
-                    ReferenceCase{"TallWithoutTexture", 30, 120, 0, false}),
-    [](const testing::TestParamInfo<ReferenceCase>& i_info) { return std::string(i_info.param.m_name); });
+    testing::Values(
+        ReferenceCase{"Smallest", 21, 21, 1, false},  // one cleaning window: all or nothing
+        ReferenceCase{"Small", 64, 48, 2, true}, ReferenceCase{"TallerThanWide", 40, 130, 3, true},
+        ReferenceCase{"Wide", 150, 100, 4, true}, ReferenceCase{"Odd", 97, 83, 5, true},
+        ReferenceCase{"SlapSize", 1600, 1500, 6, true},
+        // Without texture the distance seed (the width) decides the top rows of a tall image.
+        ReferenceCase{"TallWithoutTexture", 30, 120, 0, false}),
+    [](const testing::TestParamInfo<ReferenceCase>& i_info) {
+      return std::string(i_info.param.m_name);
+    });
 
 }  // namespace

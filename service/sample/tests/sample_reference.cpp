@@ -26,9 +26,11 @@ void fillBorder(Mask& io_mask, int i_w, int i_h, int i_m) {
 
 }  // namespace
 
-std::vector<unsigned char> referenceSaturation(const std::vector<unsigned char>& i_pixels, int i_w, int i_h,
-                                               SampleLut i_table, int i_lastColumn) {
-  auto l_at = [&](int i_y, int i_x) { return int64_t(i_pixels[size_t(i_y) * size_t(i_w) + size_t(i_x)]); };
+std::vector<unsigned char> referenceSaturation(const std::vector<unsigned char>& i_pixels, int i_w,
+                                               int i_h, SampleLut i_table, int i_lastColumn) {
+  auto l_at = [&](int i_y, int i_x) {
+    return int64_t(i_pixels[size_t(i_y) * size_t(i_w) + size_t(i_x)]);
+  };
   Mask l_mask(size_t(i_h), std::vector<int>(size_t(i_w), 0));
   for (int l_y = 2; l_y <= i_h - 3; ++l_y) {
     for (int l_x = 2; l_x <= i_w - 3; ++l_x) {
@@ -73,7 +75,8 @@ std::vector<unsigned char> referenceSaturation(const std::vector<unsigned char>&
     l_queue.pop_front();
     for (const auto& l_s : l_steps) {
       const int l_ny = l_y + l_s[0], l_nx = l_x + l_s[1];
-      if (l_ny < 0 || l_nx < 0 || l_ny >= i_h || l_nx >= i_w || l_dist[l_ny][l_nx] != INT_MAX) continue;
+      if (l_ny < 0 || l_nx < 0 || l_ny >= i_h || l_nx >= i_w || l_dist[l_ny][l_nx] != INT_MAX)
+        continue;
       l_dist[l_ny][l_nx] = l_dist[l_y][l_x] + 1;
       l_queue.emplace_back(l_ny, l_nx);
     }

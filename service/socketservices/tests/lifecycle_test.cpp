@@ -58,7 +58,7 @@ TEST_F(SocketLifecycle, MalformedAddressesAndPortsFailWithoutRetrying) {
   struct Case {
     const char* m_address;
     int m_port;
-  } const kCases[] = {{"abc", 0},       {"0.0.0.0", 0}, {"255.255.255.255", 0}, {"", 0},
+  } const kCases[] = {{"abc", 0},        {"0.0.0.0", 0},       {"255.255.255.255", 0},    {"", 0},
                       {"127.0.0.1", -1}, {"127.0.0.1", 65536}, {"127.0.0.1", 131072 + 80}};
   Socket::setBindRetryWaitMs(60000);  // a retry would hang the test
   for (const Case& l_case : kCases) {
@@ -67,7 +67,8 @@ TEST_F(SocketLifecycle, MalformedAddressesAndPortsFailWithoutRetrying) {
     EXPECT_EQ(l_server.start(), SOCKET_FAILED);
     EXPECT_EQ(l_server.getState(), SOCKET_STATE_STOPPED);
     SocketClient l_client;
-    EXPECT_EQ(l_client.connect(l_case.m_address, l_case.m_port == 0 ? 80 : l_case.m_port), SOCKET_FAILED);
+    EXPECT_EQ(l_client.connect(l_case.m_address, l_case.m_port == 0 ? 80 : l_case.m_port),
+              SOCKET_FAILED);
     EXPECT_EQ(l_client.getState(), SOCKET_STATE_STOPPED);
   }
   SocketClient l_client;
@@ -76,7 +77,8 @@ TEST_F(SocketLifecycle, MalformedAddressesAndPortsFailWithoutRetrying) {
 
 size_t countOf(const std::string& i_text, const std::string& i_part) {
   size_t l_count = 0;
-  for (size_t l_at = i_text.find(i_part); l_at != std::string::npos; l_at = i_text.find(i_part, l_at + 1))
+  for (size_t l_at = i_text.find(i_part); l_at != std::string::npos;
+       l_at = i_text.find(i_part, l_at + 1))
     ++l_count;
   return l_count;
 }
@@ -88,8 +90,9 @@ TEST_F(SocketLifecycle, PortInUseFailsAfter24BindAttempts) {
   SocketServer l_server("127.0.0.1", l_port);
   EXPECT_EQ(l_server.start(), SOCKET_FAILED);
   EXPECT_EQ(l_server.getState(), SOCKET_STATE_STOPPED);
-  const std::string l_failure = "SocketServer port = " + std::to_string(l_port) +
-                                " : Failure when opening the sockect server, waiting for a new attempt ... \n";
+  const std::string l_failure =
+      "SocketServer port = " + std::to_string(l_port) +
+      " : Failure when opening the sockect server, waiting for a new attempt ... \n";
   EXPECT_EQ(countOf(dravik_test::processFile("Trelm.log"), l_failure), 24u);
   close(l_holder);
   // Once the port is free the same server starts.
@@ -117,7 +120,8 @@ TEST_F(ClientTest, ExchangesWithTheServerBothWays) {
   EXPECT_EQ(m_client.send("request", 7), SOCKET_OK);
   ASSERT_TRUE(m_serverReceived.waitForLength(7));
   EXPECT_EQ(m_serverReceived.text(), "request");
-  ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(
+      dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
   EXPECT_EQ(m_server.send("answer", 6), SOCKET_OK);
   ASSERT_TRUE(m_clientReceived.waitForLength(6));
   EXPECT_EQ(m_clientReceived.text(), "answer");
@@ -125,7 +129,8 @@ TEST_F(ClientTest, ExchangesWithTheServerBothWays) {
 
 TEST_F(ClientTest, PeerClosingEndsTheThreadAndSendsFailUntilReconnected) {
   ASSERT_EQ(m_client.connect("127.0.0.1", m_server.getBoundPort()), SOCKET_OK);
-  ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(
+      dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
   m_server.close();
   ASSERT_TRUE(dravik_test::eventually([&] { return m_client.getState() == SOCKET_STATE_STOPPED; }));
   EXPECT_EQ(m_client.send("x", 1), SOCKET_NOT_CONNECTED);

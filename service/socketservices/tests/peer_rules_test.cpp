@@ -65,7 +65,8 @@ TEST_F(PeerRules, APeerThatStopsReadingHoldsUpNoOtherConnectionAndIsDropped) {
   l_sender.join();
   EXPECT_EQ(l_stuckResult, SOCKET_FAILED);
   // The stuck peer counts as gone: its connection is closed, the server waits for the next.
-  EXPECT_TRUE(dravik_test::eventually([&] { return l_stuck.m_server.getState() == SOCKET_STATE_WAITING; }));
+  EXPECT_TRUE(
+      dravik_test::eventually([&] { return l_stuck.m_server.getState() == SOCKET_STATE_WAITING; }));
   EXPECT_EQ(l_stuck.m_server.send("x", 1), SOCKET_NOT_CONNECTED);
   close(l_reader);
   close(l_peer);
@@ -75,7 +76,8 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
   Served l_served(false);
   ASSERT_EQ(l_served.m_server.start(), SOCKET_OK);
   const int l_client = rawConnect(l_served.port());
-  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   const int l_threads = threadCount();
   std::string l_expected;
   for (int l_answer = 0; l_answer < 10; ++l_answer) {
@@ -89,7 +91,8 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
 
   // A client that reads nothing: the sender stalls on it and the queue fills, then refuses.
   const int l_stuck = rawConnectNarrow(l_served.port());
-  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   const std::string l_big(1 << 20, 'y');
   int l_accepted = 0;
   for (int l_answer = 0; l_answer < 40; ++l_answer) {
@@ -99,10 +102,12 @@ TEST_F(PeerRules, AsynchronousAnswersGoOutInOrderFromOneBoundedSender) {
   EXPECT_LT(l_accepted, 40);
   EXPECT_LE(threadCount(), l_threads + 1);
   // The stalled send drops that client; what was queued for it never reaches the next one.
-  EXPECT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; }));
+  EXPECT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; }));
   close(l_stuck);
   const int l_next = rawConnect(l_served.port());
-  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   EXPECT_EQ(l_served.m_server.send("next", 4), SOCKET_OK);
   EXPECT_EQ(rawReceive(l_next, 4), "next");
   close(l_next);
@@ -112,7 +117,8 @@ TEST_F(PeerRules, AQuietUnconfirmedClientGivesWayToOneThatSpeaks) {
   Served l_served(false);
   ASSERT_EQ(l_served.m_server.start(), SOCKET_OK);
   const int l_quiet = rawConnect(l_served.port());
-  ASSERT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
+  ASSERT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_RECEIVING; }));
   // A client that connects and says nothing does not push the quiet one out.
   const int l_silent = rawConnect(l_served.port());
   const int l_speaking = rawConnect(l_served.port());
@@ -135,7 +141,8 @@ TEST_F(PeerRules, AConfirmedClientKeepsTheServerWhileQuiet) {
   ASSERT_TRUE(rawSendAll(l_second, "second"));
   // The first is quiet past the bound with the second waiting, and stays served.
   ASSERT_TRUE(dravik_test::eventually([] {
-    return dravik_test::processFile("Trelm.log").find("the served client is in use, the waiting one waits") != std::string::npos;
+    return dravik_test::processFile("Trelm.log")
+               .find("the served client is in use, the waiting one waits") != std::string::npos;
   }));
   ASSERT_TRUE(rawSendAll(l_first, "again"));
   ASSERT_TRUE(l_served.m_received.waitForLength(10));
@@ -174,8 +181,8 @@ TEST_F(PeerRules, APeerThatVanishedWithoutAWordIsDropped) {
     GTEST_SKIP() << "closing a socket without a word needs CAP_NET_ADMIN";
   }
   // Without keepalive the server would hold the dead connection for good.
-  EXPECT_TRUE(dravik_test::eventually([&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; },
-                         60000));
+  EXPECT_TRUE(dravik_test::eventually(
+      [&] { return l_served.m_server.getState() == SOCKET_STATE_WAITING; }, 60000));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class ServerTest : public ::testing::Test {
   int connectAccepted() {
     const int l_socket = rawConnect(m_port);
     EXPECT_GE(l_socket, 0);
-    EXPECT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
+    EXPECT_TRUE(
+        dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_RECEIVING; }));
     return l_socket;
   }
 
@@ -40,7 +41,8 @@ class ServerTest : public ::testing::Test {
 
 TEST_F(ServerTest, LargeMessageArrivesInTerminatedChunksOfAtMost1024Bytes) {
   std::string l_message(3000, 0);
-  for (size_t l_index = 0; l_index < l_message.size(); ++l_index) l_message[l_index] = char('A' + l_index % 26);
+  for (size_t l_index = 0; l_index < l_message.size(); ++l_index)
+    l_message[l_index] = char('A' + l_index % 26);
   const int l_client = connectAccepted();
   ASSERT_TRUE(rawSendAll(l_client, l_message));
   ASSERT_TRUE(m_received.waitForLength(l_message.size()));
@@ -80,7 +82,8 @@ TEST_F(ServerTest, ServesClientsInTurnAfterEachCloses) {
     EXPECT_EQ(rawReceive(l_socket, l_text.size()), l_text);
     close(l_socket);
     // The server drops the closed connection and waits for the next client.
-    ASSERT_TRUE(dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
+    ASSERT_TRUE(
+        dravik_test::eventually([&] { return m_server.getState() == SOCKET_STATE_WAITING; }));
     EXPECT_EQ(m_server.send("x", 1), SOCKET_NOT_CONNECTED);
   }
   EXPECT_EQ(m_received.text(), l_expected);
@@ -93,8 +96,10 @@ TEST_F(ServerTest, SecondClientIsServedOnlyAfterTheFirstLeaves) {
   const int l_second = rawConnect(m_port);
   ASSERT_GE(l_second, 0);
   ASSERT_TRUE(rawSendAll(l_second, "second"));
-  ASSERT_TRUE(dravik_test::eventually([] { return dravik_test::processFile("Trelm.log").find("a client waits while another is served") !=
-                                     std::string::npos; }));
+  ASSERT_TRUE(dravik_test::eventually([] {
+    return dravik_test::processFile("Trelm.log").find("a client waits while another is served") !=
+           std::string::npos;
+  }));
   // The first client is still the one served: its next bytes come in, the second's wait.
   ASSERT_TRUE(rawSendAll(l_first, "more"));
   ASSERT_TRUE(m_received.waitForLength(9));
@@ -151,9 +156,11 @@ TEST_F(ServerTest, AsyncSendDeliversACopyAndSurvivesTheServer) {
 
 TEST_F(ServerTest, CallbackMaySendOnItsOwnConnection) {
   SocketServer l_echo("127.0.0.1", 0);
-  l_echo.setCallback([](char* i_data, int i_length, void* i_context) {
-    static_cast<SocketServer*>(i_context)->send(i_data, i_length);
-  }, &l_echo);
+  l_echo.setCallback(
+      [](char* i_data, int i_length, void* i_context) {
+        static_cast<SocketServer*>(i_context)->send(i_data, i_length);
+      },
+      &l_echo);
   ASSERT_EQ(l_echo.start(), SOCKET_OK);
   const int l_client = rawConnect(l_echo.getBoundPort());
   ASSERT_TRUE(rawSendAll(l_client, "ping"));

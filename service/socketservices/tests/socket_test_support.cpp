@@ -48,7 +48,8 @@ std::vector<std::string> Recorder::chunks() {
 
 bool Recorder::waitForLength(size_t i_length) {
   std::unique_lock<std::mutex> l_lock(m_mutex);
-  return m_changed.wait_for(l_lock, std::chrono::seconds(5), [&] { return m_text.size() >= i_length; });
+  return m_changed.wait_for(l_lock, std::chrono::seconds(5),
+                            [&] { return m_text.size() >= i_length; });
 }
 
 bool Recorder::allTerminated() {
@@ -93,7 +94,8 @@ int rawListen(int& o_port) {
 bool rawSendAll(int i_socket, const std::string& i_data) {
   size_t l_done = 0;
   while (l_done < i_data.size()) {
-    const ssize_t l_sent = send(i_socket, i_data.data() + l_done, i_data.size() - l_done, MSG_NOSIGNAL);
+    const ssize_t l_sent =
+        send(i_socket, i_data.data() + l_done, i_data.size() - l_done, MSG_NOSIGNAL);
     if (l_sent <= 0) return false;
     l_done += size_t(l_sent);
   }

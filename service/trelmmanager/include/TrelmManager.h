@@ -80,8 +80,7 @@ class TrelmManager {
 
   // Answers on the XML server connection; the caller keeps i_message.
   bool sendXmlMessage(XMLObject* i_message, bool i_newId);
-  bool sendCommandResponse(const std::string& i_requestId, int i_returnValue,
-                           int i_failureReason);
+  bool sendCommandResponse(const std::string& i_requestId, int i_returnValue, int i_failureReason);
   bool sendStartCaptureResponse(const std::string& i_requestId, int i_returnValue,
                                 int i_failureReason);
 

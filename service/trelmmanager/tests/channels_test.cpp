@@ -6,7 +6,8 @@ namespace {
 using dmsim::Answer;
 using dmsim::readAnswer;
 
-const std::string kStart = "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
+const std::string kStart =
+    "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
 
 class ChannelTest : public ManagerFixture {
  protected:

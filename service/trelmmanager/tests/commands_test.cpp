@@ -18,7 +18,8 @@ std::string returned(const std::string& i_answer) {
   return attribute(l_return, "value") + "/" + attribute(l_return, "failureReason");
 }
 
-const std::string kStart = "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
+const std::string kStart =
+    "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>";
 
 struct CodeCase {
   const char* m_name;
@@ -42,39 +43,52 @@ const std::string kSuccess = "Success/Success";
 const std::string kUnknown = "Failure/InternalError_Unknown";
 
 const CodeCase kCodes[] = {
-    {"ForceDone", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::Done; }, kSuccess},
-    {"ForceCalibrating", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::Calibrating; },
+    {"ForceDone", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::Done; },
+     kSuccess},
+    {"ForceCalibrating", "<ForceCapture/>",
+     [](FakeDevice& d) { d.m_forceResult = DeviceResult::Calibrating; },
      "Failure/InvalidRequest_CalibrationInProgress"},
-    {"ForceNoCapture", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::NoCapture; },
+    {"ForceNoCapture", "<ForceCapture/>",
+     [](FakeDevice& d) { d.m_forceResult = DeviceResult::NoCapture; },
      "Failure/InvalidRequest_CaptureNotInProgress"},
-    {"ForceNoScanner", "<ForceCapture/>", [](FakeDevice& d) { d.m_forceResult = DeviceResult::NotInitialised; }, kUnknown},
+    {"ForceNoScanner", "<ForceCapture/>",
+     [](FakeDevice& d) { d.m_forceResult = DeviceResult::NotInitialised; }, kUnknown},
     {"StopDone", "<StopCapture/>", [](FakeDevice& d) { d.m_stopResult = true; }, kSuccess},
     {"StopFailed", "<StopCapture/>", [](FakeDevice& d) { d.m_stopResult = false; }, kUnknown},
-    {"LedsDone", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Done; }, kSuccess},
-    {"LedsDuringAutoCapture", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Refused; },
+    {"LedsDone", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Done; },
+     kSuccess},
+    {"LedsDuringAutoCapture", "<SetLedsState/>",
+     [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Refused; },
      "Failure/InvalidRequest_CaptureAlreadyInProgress"},
-    {"LedsNoScanner", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::NotInitialised; },
+    {"LedsNoScanner", "<SetLedsState/>",
+     [](FakeDevice& d) { d.m_ledsResult = DeviceResult::NotInitialised; },
      "Failure/UnableToPerformRequest"},
-    {"LedsCallFailed", "<SetLedsState/>", [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Failed; }, kUnknown},
+    {"LedsCallFailed", "<SetLedsState/>",
+     [](FakeDevice& d) { d.m_ledsResult = DeviceResult::Failed; }, kUnknown},
     {"BuzzerDone", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
      [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::Done; }, kSuccess},
     {"BuzzerInvalid", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
-     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::Refused; }, "Failure/InvalidRequest_ParameterValueInvalid"},
+     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::Refused; },
+     "Failure/InvalidRequest_ParameterValueInvalid"},
     {"BuzzerNoScanner", "<SetBuzzer frequency=\"2000\" duration=\"100\"/>",
-     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::NotInitialised; }, "Failure/UnableToPerformRequest"},
+     [](FakeDevice& d) { d.m_buzzerResult = DeviceResult::NotInitialised; },
+     "Failure/UnableToPerformRequest"},
     {"CaptureParametersAlwaysSucceed",
      "<SetCaptureParameters><DetectionMode detectionMode=\"1\"/></SetCaptureParameters>",
      [](FakeDevice&) {}, kSuccess},
-    {"SubscribeToNothing", "<Subscribe><Event eventCategory=\"GraphicalFeedback\"/></Subscribe>", [](FakeDevice&) {}, kSuccess},
+    {"SubscribeToNothing", "<Subscribe><Event eventCategory=\"GraphicalFeedback\"/></Subscribe>",
+     [](FakeDevice&) {}, kSuccess},
     {"SubscribeToQuality", "<Subscribe><Event eventCategory=\"Quality\"/></Subscribe>",
      [](FakeDevice&) {}, "Failure/InvalidRequest_ParameterValueInvalid"},
     {"GetInformation", "<RunningDeviceInfo/>", [](FakeDevice&) {}, kSuccess},
-    {"StartAccepted", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Done; }, kSuccess},
+    {"StartAccepted", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Done; },
+     kSuccess},
     {"StartBadTimeout", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Refused; },
      "Failure/InvalidRequest_ParameterValueInvalid"},
     {"StartCalibrating", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::Calibrating; },
      "Failure/InvalidRequest_CalibrationInProgress"},
-    {"StartNoScanner", kStart, [](FakeDevice& d) { d.m_startResult = DeviceResult::NotInitialised; }, kUnknown},
+    {"StartNoScanner", kStart,
+     [](FakeDevice& d) { d.m_startResult = DeviceResult::NotInitialised; }, kUnknown},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandCodeTest, testing::ValuesIn(kCodes),

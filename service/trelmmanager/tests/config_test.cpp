@@ -26,15 +26,26 @@ const ConfigCase kCases[] = {
     {"AllSet",
      "Address=\"10.1.2.3\" XmlSocketServerPort=\"5000\" VideoSocketServerPort=\"5001\" "
      "SampleSocketServerPort=\"5002\"",
-     "Address=\"10.9.8.7\" DMSocketPort=\"4420\"", "10.1.2.3", 5000, 5001, 5002, "10.9.8.7",
+     "Address=\"10.9.8.7\" DMSocketPort=\"4420\"",
+     "10.1.2.3",
+     5000,
+     5001,
+     5002,
+     "10.9.8.7",
      {4420}},
     {"RefusedValuesKeepDefaults",
      "Address=\"0.0.0.0\" XmlSocketServerPort=\"0\" VideoSocketServerPort=\"70000\" "
      "SampleSocketServerPort=\"x\"",
-     "Address=\"255.255.255.255\"", "127.0.0.1", 49100, 49110, 49120, "127.0.0.1",
-     kDefaultDmPorts},
-    {"RefusedDmPortLeavesNoPort", "", "DMSocketPort=\"abc\"", "127.0.0.1", 49100, 49110, 49120,
-     "127.0.0.1", {}},
+     "Address=\"255.255.255.255\"", "127.0.0.1", 49100, 49110, 49120, "127.0.0.1", kDefaultDmPorts},
+    {"RefusedDmPortLeavesNoPort",
+     "",
+     "DMSocketPort=\"abc\"",
+     "127.0.0.1",
+     49100,
+     49110,
+     49120,
+     "127.0.0.1",
+     {}},
 };
 
 class ConfigTest : public ManagerFixture, public testing::WithParamInterface<ConfigCase> {};

@@ -18,9 +18,8 @@ TEST_F(ManagerFixture, ConnectAnsweredWithSuccessSetsHeartbeatAndPortInUse) {
 TEST_F(ManagerFixture, ConnectCarriesTheServiceDescription) {
   createManager();
   m_listener.reset(new dmsim::Listener(m_dmPort));
-  auto l_attempt = std::async(std::launch::async, [this] {
-    return m_manager->connectToDeviceManager();
-  });
+  auto l_attempt =
+      std::async(std::launch::async, [this] { return m_manager->connectToDeviceManager(); });
   m_dm = m_listener->accept();
   ASSERT_TRUE(m_dm != nullptr);
   std::string l_connect = m_dm->nextXml();
@@ -46,9 +45,8 @@ class ConnectRefusalTest : public ManagerFixture,
 TEST_P(ConnectRefusalTest, LeavesTheServiceUnconnected) {
   createManager();
   m_listener.reset(new dmsim::Listener(m_dmPort));
-  auto l_attempt = std::async(std::launch::async, [this] {
-    return m_manager->connectToDeviceManager();
-  });
+  auto l_attempt =
+      std::async(std::launch::async, [this] { return m_manager->connectToDeviceManager(); });
   m_dm = m_listener->accept();
   ASSERT_TRUE(m_dm != nullptr);
   std::string l_id = attribute(m_dm->nextXml(), "requestId");
@@ -103,8 +101,8 @@ TEST_F(ManagerFixture, PingIsSentAndAFailedSendEndsTheConnection) {
 TEST_F(ManagerFixture, ArrivalDescribesTheScannerAndOpensTheXmlServer) {
   createManager();
   announce();
-  for (const char* l_text : {"Quarv Trelm", "Talvex", "Dravik 100", "1.1.0", "2.0.0",
-                             "DRV100-FAKE"}) {
+  for (const char* l_text :
+       {"Quarv Trelm", "Talvex", "Dravik 100", "1.1.0", "2.0.0", "DRV100-FAKE"}) {
     EXPECT_NE(m_arrival.find(l_text), std::string::npos) << l_text << " in " << m_arrival;
   }
   EXPECT_NE(m_arrival.find("127.0.0.1:" + std::to_string(m_xmlPort)), std::string::npos);

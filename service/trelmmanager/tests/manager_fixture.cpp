@@ -75,16 +75,15 @@ bool ManagerFixture::connect(const std::string& i_value, int i_heartBeat) {
   if (!m_listener) {
     m_listener.reset(new dmsim::Listener(m_dmPort));
   }
-  auto l_attempt = std::async(std::launch::async, [this] {
-    return m_manager->connectToDeviceManager();
-  });
+  auto l_attempt =
+      std::async(std::launch::async, [this] { return m_manager->connectToDeviceManager(); });
   m_dm = m_listener->accept();
   EXPECT_TRUE(m_dm != nullptr);
   if (m_dm) {
     std::string l_connect = m_dm->nextXml();
     EXPECT_EQ(dmsim::rootName(l_connect), "DeviceManagerEventRequest") << l_connect;
-    m_dm->send(dmsim::connectResponse(dmsim::attribute(l_connect, "requestId"), i_value,
-                                      i_heartBeat));
+    m_dm->send(
+        dmsim::connectResponse(dmsim::attribute(l_connect, "requestId"), i_value, i_heartBeat));
   }
   return l_attempt.get();
 }
@@ -115,7 +114,8 @@ void ManagerFixture::startCapture() {
   createManager();
   announce();
   m_xml->send(dmsim::command(
-      dmsim::newId(), "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
+      dmsim::newId(),
+      "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
   m_xml->nextXml();
   m_video = dmsim::connectTo(m_videoPort);
   ASSERT_TRUE(m_video != nullptr);

@@ -50,12 +50,8 @@ class StuckPeerTest : public ManagerFixture, public testing::WithParamInterface<
           fakeEmit(4, l_feedback);
         }
         break;
-      case STUCK_VIDEO:
-        m_video->send(dmsim::berRequest(1, dmsim::newId()));
-        break;
-      case STUCK_SAMPLE:
-        m_sample->send(dmsim::berRequest(0, dmsim::newId()));
-        break;
+      case STUCK_VIDEO: m_video->send(dmsim::berRequest(1, dmsim::newId())); break;
+      case STUCK_SAMPLE: m_sample->send(dmsim::berRequest(0, dmsim::newId())); break;
     }
   }
 
@@ -99,8 +95,9 @@ TEST_P(StuckPeerTest, HoldsUpNothingElseAndIsDropped) {
   }
 
   l_flood.join();
-  EXPECT_TRUE(eventually(
-      [] { return logText().find("failed or stalled, the peer is dropped") != std::string::npos; }));
+  EXPECT_TRUE(eventually([] {
+    return logText().find("failed or stalled, the peer is dropped") != std::string::npos;
+  }));
   // The stuck peer lost its connection: the next peer of its kind is served.
   switch (GetParam().m_kind) {
     case STUCK_DM:

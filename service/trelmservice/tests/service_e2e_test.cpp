@@ -63,7 +63,8 @@ std::string fingerRecordProblem(const dmsim::Bytes& i_record) {
 std::string oracleDecode(const dmsim::Bytes& i_der, const std::string& i_dir) {
   const std::string l_file = i_dir + "/answer.der";
   std::ofstream(l_file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(i_der.data()), static_cast<std::streamsize>(i_der.size()));
+      .write(reinterpret_cast<const char*>(i_der.data()),
+             static_cast<std::streamsize>(i_der.size()));
   const std::string l_command =
       std::string("/usr/bin/python3 ") + BER_ORACLE_SCRIPT + " decode " + l_file + " 2>&1";
   std::string l_output;

@@ -63,9 +63,9 @@ class DmWatcher {
 std::vector<long> intervalsMs(const std::vector<Clock::time_point>& i_times) {
   std::vector<long> l_intervals;
   for (size_t l_i = 1; l_i < i_times.size(); ++l_i) {
-    l_intervals.push_back(long(
-        std::chrono::duration_cast<std::chrono::milliseconds>(i_times[l_i] - i_times[l_i - 1])
-            .count()));
+    l_intervals.push_back(
+        long(std::chrono::duration_cast<std::chrono::milliseconds>(i_times[l_i] - i_times[l_i - 1])
+                 .count()));
   }
   return l_intervals;
 }
@@ -162,15 +162,15 @@ TEST_F(ServiceLoopTest, UnansweredConnectIsRetriedAfterTheReconnectionWait) {
 TEST_F(ServiceLoopTest, DeviceManagerPortIsTheFirstOfTheListThatAcceptsAndStaysIt) {
   // A loopback address of this process's own: the default ports are the same for everyone.
   const int l_pid = int(getpid());
-  const std::string l_address = "127." + std::to_string(1 + l_pid % 250) + "." +
-                                std::to_string(l_pid / 250 % 250) + ".1";
+  const std::string l_address =
+      "127." + std::to_string(1 + l_pid % 250) + "." + std::to_string(l_pid / 250 % 250) + ".1";
   writeConfig("Address=\"127.0.0.1\" XmlSocketServerPort=\"" + std::to_string(m_xmlPort) + "\"",
               "Address=\"" + l_address + "\"");
   // Nothing on 4401 and 4402: refused, and 4403 is taken.
   startService(l_address, 4403);
   acceptConnect();
-  EXPECT_TRUE(eventually(
-      [] { return logText().find("DM Socket port = 4403 \n") != std::string::npos; }));
+  EXPECT_TRUE(
+      eventually([] { return logText().find("DM Socket port = 4403 \n") != std::string::npos; }));
   // The Device Manager moves to the first port of the list: the loop keeps to 4403.
   dmsim::Listener l_first(4401, l_address);
   ASSERT_TRUE(l_first.ok());
@@ -188,7 +188,8 @@ TEST_F(ServiceLoopTest, GarbageOnEveryServerCostsNoThreadsAndHoldsUpNothing) {
   ASSERT_TRUE(m_xml != nullptr);
   EXPECT_FALSE(information(*m_xml, 5000).empty());
   m_xml->send(dmsim::command(
-      dmsim::newId(), "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
+      dmsim::newId(),
+      "<StartCapture biometricPosition=\"RightSlap\" allowManualCapture=\"true\"/>"));
   m_video = dmsim::connectTo(m_videoPort);
   ASSERT_TRUE(m_video != nullptr);
   fakeEmit(2, nullptr);

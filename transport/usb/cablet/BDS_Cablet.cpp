@@ -28,7 +28,8 @@ int underSessionMutex(SessionStep i_step, int i_deviceIndex, const char* i_failu
 
 }  // namespace
 
-CABLET_API int BDS_EnumerateBiometricDevices(int* o_count, BDS_BiometricDeviceDescriptor* o_descriptors) {
+CABLET_API int BDS_EnumerateBiometricDevices(int* o_count,
+                                             BDS_BiometricDeviceDescriptor* o_descriptors) {
   CABLET_LOG(1, "entering BDS_EnumerateBiometricDevices\n");
   BDS_Cablet_CommandMutex();  // the enumeration holds a handle but does not wait for it
   const int l_rc = BDS_Cypress_EnumerateDevices(o_count, o_descriptors);
@@ -79,7 +80,8 @@ CABLET_API int BDS_CloseAdministrationDeviceSession(int i_deviceIndex) {
   return l_rc;
 }
 
-CABLET_API int BDS_ExchangeCommandWithBiometricDevice(int i_deviceIndex, const unsigned char* i_command,
+CABLET_API int BDS_ExchangeCommandWithBiometricDevice(int i_deviceIndex,
+                                                      const unsigned char* i_command,
                                                       unsigned char* o_answer) {
   CABLET_LOG(1, "entering BDS_ExchangeCommandWithBiometricDevice\n");
   if (i_deviceIndex < 0 || i_deviceIndex >= CYPRESS_MAX_DEVICES || !i_command || !o_answer) {

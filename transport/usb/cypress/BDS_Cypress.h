@@ -27,7 +27,7 @@ struct BDS_DeviceSession;
 struct CypressDeviceSlot {
   BDS_UsbDeviceList* m_list = nullptr;
   BDS_UsbDevice* m_device = nullptr;
-  int m_answerEndpoint = -1;   // indexes in the device's endpoint list
+  int m_answerEndpoint = -1;  // indexes in the device's endpoint list
   int m_commandEndpoint = -1;
   int m_streamEndpoint = -1;
   int m_usbMode = CYPRESS_MODE_BULK;
@@ -55,7 +55,8 @@ void BDS_Cypress_SelectUSBMode(CypressDeviceSlot* io_slot);
 // Forgets the option file read earlier in this process (tests).
 void BDS_Cypress_ForgetOptionFile();
 // Manufacturer, device name and serial number, zeroed and bounded.
-void BDS_Cypress_GetDeviceStrings(BDS_UsbDevice* i_device, BDS_BiometricDeviceDescriptor* o_descriptor);
+void BDS_Cypress_GetDeviceStrings(BDS_UsbDevice* i_device,
+                                  BDS_BiometricDeviceDescriptor* o_descriptor);
 
 int BDS_ReceptionThread(BDS_DeviceSession* i_session);
 void BDS_Cypress_ReceptionThreadOverEndpoint2(BDS_DeviceSession* i_session);

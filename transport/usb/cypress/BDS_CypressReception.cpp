@@ -33,7 +33,8 @@ void deliver(BDS_DeviceSession* i_session, const StreamRing& i_ring, BDS_UsbTran
 // After an abort every transfer must come back before it is queued again or freed.
 bool drainAll(StreamRing& io_ring) {
   for (BDS_UsbTransfer* l_transfer : io_ring.m_transfers) {
-    if (BDS_Usb_TransferWait(l_transfer, BDS_Cablet_Times().m_abortWaitMs) != BDS_USB_OK) return false;
+    if (BDS_Usb_TransferWait(l_transfer, BDS_Cablet_Times().m_abortWaitMs) != BDS_USB_OK)
+      return false;
     BDS_Usb_TransferFinish(l_transfer, nullptr, nullptr);
   }
   return true;
@@ -42,7 +43,8 @@ bool drainAll(StreamRing& io_ring) {
 // Queues the eight transfers in ring order starting at i_first.
 bool submitFrom(StreamRing& io_ring, int i_first) {
   for (int l_n = 0; l_n < CYPRESS_TRANSFERS; ++l_n)
-    if (BDS_Usb_TransferSubmit(io_ring.m_transfers[(i_first + l_n) % CYPRESS_TRANSFERS]) != BDS_USB_OK)
+    if (BDS_Usb_TransferSubmit(io_ring.m_transfers[(i_first + l_n) % CYPRESS_TRANSFERS]) !=
+        BDS_USB_OK)
       return false;
   return true;
 }
@@ -100,7 +102,8 @@ void acquisitionProcess(BDS_DeviceSession* i_session, CypressDeviceSlot* i_slot,
       }
     }
     int l_length = 0;
-    if (BDS_Usb_TransferFinish(l_transfer, &l_length, l_packetLengths) == BDS_USB_OK && l_length > 0)
+    if (BDS_Usb_TransferFinish(l_transfer, &l_length, l_packetLengths) == BDS_USB_OK &&
+        l_length > 0)
       deliver(i_session, l_ring, l_transfer, l_length, l_packetLengths);
     if (BDS_Usb_TransferSubmit(l_transfer) != BDS_USB_OK) {  // the device is gone
       brokenDevice(i_session, l_ring);

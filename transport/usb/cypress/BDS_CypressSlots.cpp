@@ -10,7 +10,9 @@ CypressDeviceSlot g_cypressSlots[CYPRESS_MAX_DEVICES];
 
 namespace {
 
-bool validIndex(int i_deviceIndex) { return i_deviceIndex >= 0 && i_deviceIndex < CYPRESS_MAX_DEVICES; }
+bool validIndex(int i_deviceIndex) {
+  return i_deviceIndex >= 0 && i_deviceIndex < CYPRESS_MAX_DEVICES;
+}
 
 void emptySlot(CypressDeviceSlot& io_slot) {
   if (io_slot.m_device) BDS_Usb_Close(io_slot.m_device);
@@ -27,7 +29,8 @@ int BDS_Cypress_FindEndPoint(BDS_UsbDevice* i_device, unsigned char i_attributes
   BDS_UsbEndpoint l_endpoints[BDS_USB_MAX_ENDPOINTS];
   const int l_count = BDS_Usb_GetEndpoints(i_device, l_endpoints, BDS_USB_MAX_ENDPOINTS);
   for (int l_i = 0; l_i < l_count; ++l_i)
-    if (l_endpoints[l_i].m_type == i_attributes && l_endpoints[l_i].m_address == i_address) return l_i;
+    if (l_endpoints[l_i].m_type == i_attributes && l_endpoints[l_i].m_address == i_address)
+      return l_i;
   return -1;
 }
 
@@ -54,8 +57,10 @@ int BDS_Cypress_Open(int i_deviceIndex) {
     emptySlot(l_slot);
     return RC_INVALID_DEVICE_INDEX;
   }
-  l_slot.m_answerEndpoint = BDS_Cypress_FindEndPoint(l_device, BDS_USB_TYPE_BULK, CYPRESS_ANSWER_ENDPOINT);
-  l_slot.m_commandEndpoint = BDS_Cypress_FindEndPoint(l_device, BDS_USB_TYPE_BULK, CYPRESS_COMMAND_ENDPOINT);
+  l_slot.m_answerEndpoint =
+      BDS_Cypress_FindEndPoint(l_device, BDS_USB_TYPE_BULK, CYPRESS_ANSWER_ENDPOINT);
+  l_slot.m_commandEndpoint =
+      BDS_Cypress_FindEndPoint(l_device, BDS_USB_TYPE_BULK, CYPRESS_COMMAND_ENDPOINT);
   l_slot.m_streamEndpoint = BDS_Cypress_FindEndPoint(
       l_device, l_slot.m_usbMode == CYPRESS_MODE_ISO ? BDS_USB_TYPE_ISO : BDS_USB_TYPE_BULK,
       CYPRESS_STREAM_ENDPOINT);
@@ -108,7 +113,8 @@ int BDS_Cypress_SlotRead(CypressDeviceSlot* i_slot, int* o_length, unsigned char
 }
 
 void BDS_Cypress_SendCommand(int i_deviceIndex, const unsigned char* i_frame, int i_length) {
-  if (validIndex(i_deviceIndex)) BDS_Cypress_SlotSend(&g_cypressSlots[i_deviceIndex], i_frame, i_length);
+  if (validIndex(i_deviceIndex))
+    BDS_Cypress_SlotSend(&g_cypressSlots[i_deviceIndex], i_frame, i_length);
 }
 
 int BDS_EndPoint1_Read(int i_deviceIndex, int* o_length, unsigned char* o_answer) {

@@ -48,9 +48,9 @@ void BDS_Cypress_SelectUSBMode(CypressDeviceSlot* io_slot) {
   } else {
     BDS_BiometricDeviceDescriptor l_strings;
     BDS_Cypress_GetDeviceStrings(io_slot->m_device, &l_strings);
-    io_slot->m_usbMode = strncmp(l_strings.m_serialNumber, g_s_isoSerialPrefix,
-                                 sizeof(g_s_isoSerialPrefix) - 1) == 0
-                             ? CYPRESS_MODE_ISO
-                             : CYPRESS_MODE_BULK;
+    io_slot->m_usbMode =
+        strncmp(l_strings.m_serialNumber, g_s_isoSerialPrefix, sizeof(g_s_isoSerialPrefix) - 1) == 0
+            ? CYPRESS_MODE_ISO
+            : CYPRESS_MODE_BULK;
   }
 }

@@ -27,9 +27,10 @@ bool openInto(CypressDeviceSlot& io_slot, int i_index, std::string* o_location) 
   if (BDS_Usb_ListDevices(&l_list) != BDS_USB_OK) return false;
   BDS_UsbDevice* l_device = nullptr;
   char l_location[128] = "";
-  const bool l_opened = i_index < BDS_Usb_ListCount(l_list) &&
-                        BDS_Usb_ListLocation(l_list, i_index, l_location, (int)sizeof(l_location)) >= 0 &&
-                        BDS_Usb_Open(l_list, i_index, &l_device) == BDS_USB_OK;
+  const bool l_opened =
+      i_index < BDS_Usb_ListCount(l_list) &&
+      BDS_Usb_ListLocation(l_list, i_index, l_location, (int)sizeof(l_location)) >= 0 &&
+      BDS_Usb_Open(l_list, i_index, &l_device) == BDS_USB_OK;
   BDS_Usb_FreeList(l_list);
   if (l_opened) {
     io_slot.m_device = l_device;
@@ -92,7 +93,8 @@ bool bringUp(CypressDeviceSlot& io_slot, int i_index, const std::string& i_locat
 
 int BDS_Cypress_GetFirmwareVersion(CypressDeviceSlot* i_slot, unsigned char o_version[3]) {
   static const unsigned char kReadVersion[6] = {0x10, 0x04, 0x00, 0x00, 0x00, 0x03};
-  if (BDS_Cypress_SlotSend(i_slot, kReadVersion, (int)sizeof(kReadVersion)) != BDS_USB_OK) return -1;
+  if (BDS_Cypress_SlotSend(i_slot, kReadVersion, (int)sizeof(kReadVersion)) != BDS_USB_OK)
+    return -1;
   unsigned char l_answer[CYPRESS_ANSWER_SIZE];
   int l_length = 0;
   BDS_Cypress_SlotRead(i_slot, &l_length, l_answer);
@@ -114,11 +116,17 @@ int BDS_Cypress_CheckEepromHeader(BDS_UsbDevice* i_device) {
                                              BDS_Cablet_Times().m_eepromReadMs);
   // Only an EEPROM that was read whole and is blank gets the boot header.
   if (l_read != (int)sizeof(l_header) || l_header[0] != 0xFF) return 0;
-  unsigned char l_boot[8] = {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
-                             SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0};
-  const int l_written = BDS_Usb_ControlTransfer(i_device, BDS_USB_VENDOR_OUT, CYPRESS_REQUEST_EEPROM,
-                                                0, 0, l_boot, sizeof(l_boot),
-                                                BDS_Cablet_Times().m_vendorRequestMs);
+  unsigned char l_boot[8] = {0xC0,
+                             SCANNER_VENDOR_ID & 0xFF,
+                             SCANNER_VENDOR_ID >> 8,
+                             SCANNER_PRODUCT_ID & 0xFF,
+                             SCANNER_PRODUCT_ID >> 8,
+                             0,
+                             0,
+                             0};
+  const int l_written =
+      BDS_Usb_ControlTransfer(i_device, BDS_USB_VENDOR_OUT, CYPRESS_REQUEST_EEPROM, 0, 0, l_boot,
+                              sizeof(l_boot), BDS_Cablet_Times().m_vendorRequestMs);
   return l_written == (int)sizeof(l_boot) ? 1 : 0;
 }
 
@@ -143,7 +151,8 @@ int BDS_Cypress_EnumerateDevices(int* o_count, BDS_BiometricDeviceDescriptor* o_
     bool l_current = findCommandEndpoints(l_slot) &&
                      BDS_Cypress_GetFirmwareVersion(&l_slot, l_version) == 0;
     if (l_current) {
-      const uint32_t l_number = ((uint32_t)l_version[0] << 16) | ((uint32_t)l_version[1] << 8) | l_version[2];
+      const uint32_t l_number = ((uint32_t)l_version[0] << 16) | ((uint32_t)l_version[1] << 8) |
+                                l_version[2];
       CABLET_LOG(2, "device %d firmware version %06X\n", l_i, l_number);
       l_current = l_number >= g_u_minimumFirmware;
     }

@@ -18,7 +18,8 @@ namespace {
 
 const int g_i_maxLine = 1024;
 
-int vendorOut(BDS_UsbDevice* i_device, uint16_t i_value, const unsigned char* i_data, uint16_t i_length) {
+int vendorOut(BDS_UsbDevice* i_device, uint16_t i_value, const unsigned char* i_data,
+              uint16_t i_length) {
   unsigned char l_data[255];
   if (i_length > sizeof(l_data)) return BDS_USB_ERROR;
   if (i_length) memcpy(l_data, i_data, i_length);
@@ -34,7 +35,8 @@ void holdCpu(BDS_UsbDevice* i_device, bool i_hold) {
 
 }  // namespace
 
-FILE* BDS_Cypress_CreateFirmwareFile(const char* i_path, const unsigned char* i_data, size_t i_size) {
+FILE* BDS_Cypress_CreateFirmwareFile(const char* i_path, const unsigned char* i_data,
+                                     size_t i_size) {
   // unlink removes a planted link itself, and O_EXCL|O_NOFOLLOW refuses whatever appears after.
   unlink(i_path);
   const int l_fd = open(i_path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -15,7 +15,8 @@
 
 // Creates i_path anew (never through a link, never an existing file: an old one is removed
 // first), writes i_data and rewinds it; null on failure.
-FILE* BDS_Cypress_CreateFirmwareFile(const char* i_path, const unsigned char* i_data, size_t i_size);
+FILE* BDS_Cypress_CreateFirmwareFile(const char* i_path, const unsigned char* i_data,
+                                     size_t i_size);
 // The same with the embedded firmware image.
 FILE* BDS_Cypress_ExtractFirmware(const char* i_path);
 // Loads the records of an open HEX file: 0 at the end record (CPU released, file closed and

@@ -3,7 +3,8 @@
 
 #include <string.h>
 
-void BDS_Cypress_GetDeviceStrings(BDS_UsbDevice* i_device, BDS_BiometricDeviceDescriptor* o_descriptor) {
+void BDS_Cypress_GetDeviceStrings(BDS_UsbDevice* i_device,
+                                  BDS_BiometricDeviceDescriptor* o_descriptor) {
   memset(o_descriptor, 0, sizeof(*o_descriptor));
   BDS_Usb_GetString(i_device, BDS_USB_STRING_MANUFACTURER, o_descriptor->m_vendorName,
                     (int)sizeof(o_descriptor->m_vendorName));

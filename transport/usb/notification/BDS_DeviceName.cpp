@@ -75,12 +75,14 @@ bool IsScannerDeviceName(const char* i_name) {
   size_t l_start = 0;
   for (;;) {
     const size_t l_hash = l_name.find('#', l_start);
-    l_parts.push_back(l_name.substr(l_start, l_hash == std::string::npos ? std::string::npos : l_hash - l_start));
+    l_parts.push_back(
+        l_name.substr(l_start, l_hash == std::string::npos ? std::string::npos : l_hash - l_start));
     if (l_hash == std::string::npos) break;
     l_start = l_hash + 1;
   }
   const size_t l_slash = l_parts[0].rfind('\\');
-  const std::string l_bus = l_slash == std::string::npos ? l_parts[0] : l_parts[0].substr(l_slash + 1);
+  const std::string l_bus = l_slash == std::string::npos ? l_parts[0]
+                                                         : l_parts[0].substr(l_slash + 1);
   if (l_bus != "USB") {
     printf("The given device is not an USB device.\n");
     return false;

@@ -104,7 +104,8 @@ void DeviceNotificationMessagePump() {
 }
 
 void DeviceNotificationThread(int i_event, DeviceNotificationCallback i_callback,
-                              std::shared_ptr<EventLink> i_previous, std::shared_ptr<EventLink> i_mine) {
+                              std::shared_ptr<EventLink> i_previous,
+                              std::shared_ptr<EventLink> i_mine) {
   if (i_previous) {
     std::unique_lock<std::mutex> l_lock(i_previous->m_lock);
     i_previous->m_changed.wait(l_lock, [&] { return i_previous->m_done; });

@@ -18,7 +18,8 @@ struct Expected {
   Bytes m_data;
 };
 
-void expectRequests(const std::vector<VendorRequest>& i_seen, const std::vector<Expected>& i_expected) {
+void expectRequests(const std::vector<VendorRequest>& i_seen,
+                    const std::vector<Expected>& i_expected) {
   ASSERT_EQ(i_seen.size(), i_expected.size());
   for (size_t l_i = 0; l_i < i_seen.size(); ++l_i) {
     SCOPED_TRACE("request " + std::to_string(l_i));
@@ -53,8 +54,11 @@ TEST_F(CabletTest, BlankControllerIsBroughtUpRenumeratedAndDescribed) {
   EXPECT_EQ(l_count, 1);
   std::vector<Expected> l_expected = firmwareLoad();
   l_expected.push_back({0xC0, 0xA2, 0, Bytes(8, 0xFF)});
-  l_expected.push_back({0x40, 0xA2, 0, {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
-                                        SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0}});
+  l_expected.push_back({0x40,
+                        0xA2,
+                        0,
+                        {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
+                         SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0}});
   l_expected.push_back({0x40, 0xA8, 0, {}});
   expectRequests(l_scanner->vendorRequests(), l_expected);
   EXPECT_TRUE(l_scanner->firmwareRunning());
@@ -87,7 +91,8 @@ struct VersionCase {
 };
 
 TEST_F(CabletTest, OnlyAMissingOrOldVersionBringsTheDeviceUp) {
-  const VersionCase kCases[] = {{0x010502, true}, {0x01FFFF, true}, {0x020000, false}, {0x030000, false}};
+  const VersionCase kCases[] = {
+      {0x010502, true}, {0x01FFFF, true}, {0x020000, false}, {0x030000, false}};
   for (const VersionCase& l_case : kCases) {
     SCOPED_TRACE(l_case.m_version);
     dravik_emulator::resetBus();
@@ -101,8 +106,11 @@ TEST_F(CabletTest, OnlyAMissingOrOldVersionBringsTheDeviceUp) {
     if (l_case.m_brought) {
       // The EEPROM already names the scanner: no header write, no second renumeration.
       std::vector<Expected> l_expected = firmwareLoad();
-      l_expected.push_back({0xC0, 0xA2, 0, {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
-                                            SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0}});
+      l_expected.push_back({0xC0,
+                            0xA2,
+                            0,
+                            {0xC0, SCANNER_VENDOR_ID & 0xFF, SCANNER_VENDOR_ID >> 8,
+                             SCANNER_PRODUCT_ID & 0xFF, SCANNER_PRODUCT_ID >> 8, 0, 0, 0}});
       expectRequests(l_scanner->vendorRequests(), l_expected);
     } else {
       EXPECT_TRUE(l_scanner->vendorRequests().empty());
@@ -138,7 +146,8 @@ TEST_F(CabletTest, DeviceThatDoesNotComeBackFailsTheEnumeration) {
   BDS_BiometricDeviceDescriptor l_descriptors[8];
   EXPECT_EQ(BDS_EnumerateBiometricDevices(&l_count, l_descriptors), -1);
   EXPECT_EQ(l_count, 2);
-  EXPECT_EQ(dravik_emulator::scanners()[1]->commands().size(), 0u) << "the devices after it are left";
+  EXPECT_EQ(dravik_emulator::scanners()[1]->commands().size(), 0u)
+      << "the devices after it are left";
 }
 
 TEST_F(CabletTest, AtMostEightDevicesAreCounted) {

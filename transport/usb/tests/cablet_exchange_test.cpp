@@ -31,7 +31,8 @@ TEST_F(CabletTest, ExchangeSendsLengthPlusTwoBytesAndCopiesTheAnswer) {
     EXPECT_EQ(BDS_ExchangeCommandWithBiometricDevice(0, l_case.m_command.data(), l_answer), 0);
     const auto l_sent = l_scanner->commands();
     ASSERT_EQ(l_sent.size(), 1u);
-    EXPECT_EQ(l_sent[0], Bytes(l_case.m_command.begin(), l_case.m_command.begin() + (long)l_case.m_sent));
+    EXPECT_EQ(l_sent[0],
+              Bytes(l_case.m_command.begin(), l_case.m_command.begin() + (long)l_case.m_sent));
     EXPECT_EQ(l_answer[0], l_case.m_command[0]);
     EXPECT_EQ(l_answer[2], 0) << "status of command " << (int)l_case.m_command[0];
   }

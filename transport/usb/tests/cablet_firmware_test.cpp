@@ -25,13 +25,13 @@ TEST(IntelHex, RecordsAreCheckedDigitByDigit) {
   const RecordCase kCases[] = {
       {":0300100002AB0040", 0},
       {":0300100002AB0040\r\n", 0},
-      {":0300100002AB0041", -1},     // checksum
-      {":0300100002AB00", -1},       // no checksum byte
-      {":0400100002AB0040", -1},     // count larger than the data
-      {":0200100002AB0040", -1},     // count smaller than the data
-      {":0300100002AG0040", -1},     // not a digit
-      {":0300100002AB004", -1},      // odd digit count
-      {"0300100002AB0040", -1},      // no colon
+      {":0300100002AB0041", -1},  // checksum
+      {":0300100002AB00", -1},    // no checksum byte
+      {":0400100002AB0040", -1},  // count larger than the data
+      {":0200100002AB0040", -1},  // count smaller than the data
+      {":0300100002AG0040", -1},  // not a digit
+      {":0300100002AB004", -1},   // odd digit count
+      {"0300100002AB0040", -1},   // no colon
       {":00000001FF", 0},
       {":00000001FE", -1},
       {":", -1},
@@ -84,11 +84,11 @@ TEST_F(FirmwareLoad, GoodDataRecordsAreWrittenOthersSkipped) {
   const std::string l_text =
       "junk line\n"
       ":0300100002AB0040\n"
-      ":0300100002AB0041\n"    // bad checksum
-      ":020000040000FA\n"      // extended address: not ours
+      ":0300100002AB0041\n"  // bad checksum
+      ":020000040000FA\n"    // extended address: not ours
       ":0300100002ZZ0040\n"
       ":00000001FF\n"
-      ":0300200002AB0030\n";   // after the end
+      ":0300200002AB0030\n";  // after the end
   EXPECT_EQ(load(l_text), 0);
   const auto l_requests = m_scanner->vendorRequests();
   ASSERT_EQ(l_requests.size(), 3u);

@@ -95,7 +95,8 @@ void CabletTest::TearDown() {
   BDS_Cablet_SetTimeScale(1.0);
 }
 
-std::shared_ptr<dravik_emulator::Scanner> CabletTest::plug(dravik_emulator::ScannerConfig i_config) {
+std::shared_ptr<dravik_emulator::Scanner> CabletTest::plug(
+    dravik_emulator::ScannerConfig i_config) {
   return dravik_emulator::plugScanner(i_config);
 }
 

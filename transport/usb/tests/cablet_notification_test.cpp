@@ -21,8 +21,8 @@ TEST(DeviceName, OnlyTheScannersUsbNameIsAccepted) {
       {"\\\\?\\USB#Vid_1209&Pid_0001#DRV100#{class}", true},
       {"\\\\?\\USB#vid_1209&pid_0001#DRV100#{class}", false},
       {"\\\\?\\USB#VID_1209&Pid_0001#DRV100#{class}", false},  // no pair of one spelling
-      {"\\\\?\\USB#VID_1209#DRV100", false},                    // no product marker
-      {"\\\\?\\USB#VID_12&PID_0001#x", false},                  // too few digits
+      {"\\\\?\\USB#VID_1209#DRV100", false},                   // no product marker
+      {"\\\\?\\USB#VID_12&PID_0001#x", false},                 // too few digits
       {"USB#VID_1209&PID_0001", true},
       {"\\\\?\\USB", false},
       {"", false},
@@ -40,8 +40,9 @@ TEST(DeviceName, ParserNamesTheMissingIdentifier) {
   const char* kVendor = "Could not find the device vendor ID in device name.";
   const char* kProduct = "Could not find the device product ID in device name.";
   const ParseCase kCases[] = {
-      {"VID_1209&PID_0001", nullptr}, {"Vid_abcd&Pid_EF01", nullptr}, {"PID_0001", kVendor},
-      {"VID_1209", kProduct},         {"Vid_1209&PID_0001", kVendor}, {"VID_1209&Pid_0001", kProduct},
+      {"VID_1209&PID_0001", nullptr}, {"Vid_abcd&Pid_EF01", nullptr},
+      {"PID_0001", kVendor},          {"VID_1209", kProduct},
+      {"Vid_1209&PID_0001", kVendor}, {"VID_1209&Pid_0001", kProduct},
       {"nothing", kVendor},
   };
   for (const ParseCase& l_case : kCases) {
@@ -77,7 +78,8 @@ int recordEvent(int i_event) {
 
 std::vector<int> eventsAfter(size_t i_count) {
   std::unique_lock<std::mutex> l_lock(g_eventLock);
-  g_eventChanged.wait_for(l_lock, std::chrono::seconds(5), [&] { return g_events.size() >= i_count; });
+  g_eventChanged.wait_for(l_lock, std::chrono::seconds(5),
+                          [&] { return g_events.size() >= i_count; });
   return g_events;
 }
 

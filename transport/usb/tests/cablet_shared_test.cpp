@@ -13,7 +13,8 @@ namespace {
 
 TEST(CabletLibrary, EnumeratesTheScannersOfTheScenarioFile) {
   const std::string l_path = dravik_test::processDir() + "/scenario.txt";
-  std::ofstream(l_path) << "[scanner]\nserial = FIRST-1\n[scanner]\nserial = SECOND-2\nsensor = 0xC3\n";
+  std::ofstream(l_path)
+      << "[scanner]\nserial = FIRST-1\n[scanner]\nserial = SECOND-2\nsensor = 0xC3\n";
   setenv("DRAVIK_USB", "emulated", 1);
   setenv("DRAVIK_EMULATOR", l_path.c_str(), 1);
   int l_count = 0;

@@ -16,7 +16,8 @@ const uint16_t kWidth = 200;
 const uint16_t kHeight = 75;
 
 // Small frames: area 1 of container 3 shrunk to kWidth x kHeight.
-std::shared_ptr<dravik_emulator::Scanner> smallFrames(std::shared_ptr<dravik_emulator::Scanner> i_s) {
+std::shared_ptr<dravik_emulator::Scanner> smallFrames(
+    std::shared_ptr<dravik_emulator::Scanner> i_s) {
   std::vector<unsigned char> l_c3 = i_s->container(3);
   l_c3[8] = kWidth & 0xFF;
   l_c3[9] = kWidth >> 8;
@@ -35,7 +36,8 @@ void exchange(std::initializer_list<unsigned char> i_frame) {
 std::vector<unsigned char> allBytes() {
   std::lock_guard<std::mutex> l_lock(capture().m_lock);
   std::vector<unsigned char> l_all;
-  for (const auto& l_block : capture().m_blocks) l_all.insert(l_all.end(), l_block.begin(), l_block.end());
+  for (const auto& l_block : capture().m_blocks)
+    l_all.insert(l_all.end(), l_block.begin(), l_block.end());
   return l_all;
 }
 
@@ -58,7 +60,8 @@ std::vector<uint32_t> frameNumbers(const std::vector<unsigned char>& i_stream) {
 
 void expectConsecutive(const std::vector<uint32_t>& i_numbers, size_t i_atLeast) {
   ASSERT_GE(i_numbers.size(), i_atLeast);
-  for (size_t l_i = 1; l_i < i_numbers.size(); ++l_i) ASSERT_EQ(i_numbers[l_i], i_numbers[l_i - 1] + 1);
+  for (size_t l_i = 1; l_i < i_numbers.size(); ++l_i)
+    ASSERT_EQ(i_numbers[l_i], i_numbers[l_i - 1] + 1);
 }
 
 const size_t kFrameBytes = 16 + (size_t)kWidth * kHeight;
@@ -74,7 +77,8 @@ TEST_F(CabletTest, BulkBlocksArriveInStreamOrder) {
   ASSERT_EQ(BDS_Stop_Acquisition(0), 0);
   {
     std::lock_guard<std::mutex> l_lock(capture().m_lock);
-    for (const auto& l_block : capture().m_blocks) ASSERT_LE(l_block.size(), (size_t)CYPRESS_BULK_TRANSFER_SIZE);
+    for (const auto& l_block : capture().m_blocks)
+      ASSERT_LE(l_block.size(), (size_t)CYPRESS_BULK_TRANSFER_SIZE);
   }
   expectConsecutive(frameNumbers(allBytes()), 12);
   EXPECT_EQ(m_session.m_pendingError.load(), 0);
@@ -127,8 +131,9 @@ TEST_F(CabletTest, PurgeRequeuesTheTransfersAndResetsTheEvent) {
   ASSERT_TRUE(waitFor([] { return capture().m_bytes >= 2 * kFrameBytes; }));
   for (int l_round = 0; l_round < 3; ++l_round) {
     ASSERT_EQ(SetEvent(m_purge), 1);
-    EXPECT_TRUE(dravik_test::eventually([&] { return WaitForSingleObject(m_purge, 0) == WAIT_TIMEOUT; }))
-        << "reset by the thread";
+    EXPECT_TRUE(dravik_test::eventually([&] {
+      return WaitForSingleObject(m_purge, 0) == WAIT_TIMEOUT;
+    })) << "reset by the thread";
     const size_t l_before = capturedBytes();
     EXPECT_TRUE(waitFor([&] { return capture().m_bytes >= l_before + 2 * kFrameBytes; }))
         << "the stream goes on after purge " << l_round;

@@ -21,7 +21,8 @@ BDS_UsbDevice* scanner() {
     l_config.m_serial = "293583634001";
     dravik_emulator::plugScanner(l_config);
     BDS_UsbDevice* l_device = nullptr;
-    if (BDS_Usb_ListDevices(&s_list) != BDS_USB_OK || BDS_Usb_Open(s_list, 0, &l_device) != BDS_USB_OK)
+    if (BDS_Usb_ListDevices(&s_list) != BDS_USB_OK ||
+        BDS_Usb_Open(s_list, 0, &l_device) != BDS_USB_OK)
       abort();
     return l_device;
   }();

@@ -20,11 +20,10 @@ unsigned int scaled(unsigned int i_ms, double i_scale) {
 
 void applyScale(double i_scale) {
   g_times = kTimes;
-  unsigned int* l_waits[] = {&g_times.m_sessionMutexWaitMs, &g_times.m_commandMutexWaitMs,
-                             &g_times.m_commandSendMs,      &g_times.m_answerReadMs,
-                             &g_times.m_streamWaitMs,       &g_times.m_abortWaitMs,
-                             &g_times.m_vendorRequestMs,    &g_times.m_eepromReadMs,
-                             &g_times.m_reopenDelayMs};
+  unsigned int* l_waits[] = {
+      &g_times.m_sessionMutexWaitMs, &g_times.m_commandMutexWaitMs, &g_times.m_commandSendMs,
+      &g_times.m_answerReadMs,       &g_times.m_streamWaitMs,       &g_times.m_abortWaitMs,
+      &g_times.m_vendorRequestMs,    &g_times.m_eepromReadMs,       &g_times.m_reopenDelayMs};
   for (unsigned int* l_wait : l_waits) *l_wait = scaled(*l_wait, i_scale);
 }
 

@@ -12,7 +12,7 @@ struct BDS_CabletTimes {
   unsigned int m_abortWaitMs;         // its completion after an abort
   unsigned int m_vendorRequestMs;     // firmware load, renumeration, EEPROM write
   unsigned int m_eepromReadMs;
-  unsigned int m_reopenDelayMs;       // between attempts to reopen a renumerated device
+  unsigned int m_reopenDelayMs;  // between attempts to reopen a renumerated device
   int m_reopenAttempts;
 };
 

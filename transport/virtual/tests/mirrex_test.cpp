@@ -45,12 +45,10 @@ TEST(Mirrex, TableOfTypeComWithSixSlotsAndSameTableTwice) {
     EXPECT_EQ(l_table, l_first);
   }
   // Every slot is the export of the same name.
-  const char* l_names[] = {"BDS_EnumerateBiometricDevices",
-                           "BDS_OpenBiometricDeviceSession",
-                           "BDS_CloseBiometricDeviceSession",
-                           "BDS_OpenAdministrationDeviceSession",
-                           "BDS_CloseAdministrationDeviceSession",
-                           "BDS_ExchangeCommandWithBiometricDevice"};
+  const char* l_names[] = {
+      "BDS_EnumerateBiometricDevices",        "BDS_OpenBiometricDeviceSession",
+      "BDS_CloseBiometricDeviceSession",      "BDS_OpenAdministrationDeviceSession",
+      "BDS_CloseAdministrationDeviceSession", "BDS_ExchangeCommandWithBiometricDevice"};
   for (int l_i = 0; l_i < 6; ++l_i) EXPECT_EQ(l_first[l_i], dlsym(l_m.m_lib, l_names[l_i])) << l_i;
 }
 

@@ -25,8 +25,8 @@ int BlackImage_Reduce(int i_width, int i_height, int i_gridWidth, int i_gridHeig
 // o_dst (i_dstWidth x i_dstHeight). Samples whose 2 x 2 neighbourhood leaves the
 // image get i_fill.
 int BlackImage_Resample(const unsigned char* i_src, unsigned char* o_dst, int i_srcWidth,
-                        int i_srcHeight, int i_stepX, int i_stepY, int i_dstWidth,
-                        int i_dstHeight, int i_divX, int i_divY, int i_fill);
+                        int i_srcHeight, int i_stepX, int i_stepY, int i_dstWidth, int i_dstHeight,
+                        int i_divX, int i_divY, int i_fill);
 
 // Replaces grid values that exceed all their neighbours by more than i_threshold with
 // the neighbours' mean; works in place when i_src == o_dst. Grids under 2 values wide

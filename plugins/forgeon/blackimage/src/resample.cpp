@@ -19,8 +19,8 @@ unsigned char clampByte(int i_v) {
 }  // namespace
 
 int BlackImage_Resample(const unsigned char* i_src, unsigned char* o_dst, int i_srcWidth,
-                        int i_srcHeight, int i_stepX, int i_stepY, int i_dstWidth,
-                        int i_dstHeight, int i_divX, int i_divY, int i_fill) {
+                        int i_srcHeight, int i_stepX, int i_stepY, int i_dstWidth, int i_dstHeight,
+                        int i_divX, int i_divY, int i_fill) {
   if (!i_src || !o_dst || i_srcWidth <= 0 || i_srcHeight <= 0 || i_dstWidth <= 0 ||
       i_dstHeight <= 0 || i_divX <= 0 || i_divY <= 0 || i_stepX <= 0 || i_stepY <= 0)
     return BLACKIMAGE_ERR_ARGUMENT;
@@ -29,8 +29,10 @@ int BlackImage_Resample(const unsigned char* i_src, unsigned char* o_dst, int i_
   const float l_stepY = static_cast<float>(i_stepY) / static_cast<float>(i_divY);
   const int l_c = intervals(i_dstWidth, l_stepX, i_srcWidth);
   const int l_r = intervals(i_dstHeight, l_stepY, i_srcHeight);
-  const float l_x0 = static_cast<float>(i_srcWidth) / 2.0f - l_stepX * static_cast<float>(l_c) / 2.0f;
-  const float l_y0 = static_cast<float>(i_srcHeight) / 2.0f - l_stepY * static_cast<float>(l_r) / 2.0f;
+  const float l_x0 =
+      static_cast<float>(i_srcWidth) / 2.0f - l_stepX * static_cast<float>(l_c) / 2.0f;
+  const float l_y0 =
+      static_cast<float>(i_srcHeight) / 2.0f - l_stepY * static_cast<float>(l_r) / 2.0f;
   const unsigned char l_fill = clampByte(i_fill);
   const size_t l_srcStride = static_cast<size_t>(i_srcWidth);
 

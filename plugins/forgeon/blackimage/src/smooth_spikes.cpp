@@ -10,7 +10,8 @@ struct Grid {
   unsigned char* m_data;
   int m_width;
   int at(int i_row, int i_col) const {
-    return m_data[static_cast<size_t>(i_row) * static_cast<size_t>(m_width) + static_cast<size_t>(i_col)];
+    return m_data[static_cast<size_t>(i_row) * static_cast<size_t>(m_width) +
+                  static_cast<size_t>(i_col)];
   }
   void set(int i_row, int i_col, int i_v) {
     m_data[static_cast<size_t>(i_row) * static_cast<size_t>(m_width) + static_cast<size_t>(i_col)] =
@@ -36,7 +37,8 @@ int BlackImage_SmoothSpikes(const unsigned char* i_src, unsigned char* o_dst, in
                             int i_gridHeight, int i_threshold) {
   if (!i_src || !o_dst || i_gridWidth <= 0 || i_gridHeight <= 0) return BLACKIMAGE_ERR_ARGUMENT;
   if (i_src != o_dst)
-    std::memmove(o_dst, i_src, static_cast<size_t>(i_gridWidth) * static_cast<size_t>(i_gridHeight));
+    std::memmove(o_dst, i_src,
+                 static_cast<size_t>(i_gridWidth) * static_cast<size_t>(i_gridHeight));
   // Corners and borders need a neighbour on both axes.
   if (i_gridWidth < 2 || i_gridHeight < 2) return BLACKIMAGE_OK;
 

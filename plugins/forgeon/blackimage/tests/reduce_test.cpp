@@ -33,15 +33,17 @@ int referenceSample(const Bytes& i_img, int i_w, int i_h, double i_x, double i_y
 }
 
 TEST(BlackImageResample, SamplesBlockCentresLikeADoubleBilinear) {
-  struct Case { int m_w, m_h; };
+  struct Case {
+    int m_w, m_h;
+  };
   for (const Case l_c : {Case{1600, 1500}, Case{1601, 1500}, Case{2000, 3000}, Case{97, 45},
                          Case{31, 15}, Case{1, 1}}) {
     SCOPED_TRACE(testing::Message() << l_c.m_w << "x" << l_c.m_h);
     const int l_gw = ceilDiv(l_c.m_w, 32), l_gh = ceilDiv(l_c.m_h, 16);
     const Bytes l_img = randomImage(l_c.m_w, l_c.m_h, 7);
     Bytes l_grid(size_t(l_gw) * l_gh, 0xAA);
-    ASSERT_EQ(0, BlackImage_Resample(l_img.data(), l_grid.data(), l_c.m_w, l_c.m_h, 32, 16,
-                                     l_gw, l_gh, 1, 1, 0));
+    ASSERT_EQ(0, BlackImage_Resample(l_img.data(), l_grid.data(), l_c.m_w, l_c.m_h, 32, 16, l_gw,
+                                     l_gh, 1, 1, 0));
     const double l_x0 = l_c.m_w / 2.0 - 32.0 * (l_gw - 1) / 2.0;
     const double l_y0 = l_c.m_h / 2.0 - 16.0 * (l_gh - 1) / 2.0;
     for (int l_i = 0; l_i < l_gh; ++l_i)
@@ -56,7 +58,8 @@ TEST(BlackImageResample, FullFrameLatticeAndOddWidthFill) {
   // 1600 x 1500: 50 x 94 blocks sampled exactly at x = 16 + 32 j, y = 6 + 16 i.
   const Bytes l_img = randomImage(1600, 1500, 3);
   Bytes l_grid(50 * 94);
-  ASSERT_EQ(0, BlackImage_Resample(l_img.data(), l_grid.data(), 1600, 1500, 32, 16, 50, 94, 1, 1, 0));
+  ASSERT_EQ(0,
+            BlackImage_Resample(l_img.data(), l_grid.data(), 1600, 1500, 32, 16, 50, 94, 1, 1, 0));
   for (int l_i = 0; l_i < 94; ++l_i)
     for (int l_j = 0; l_j < 50; ++l_j)
       ASSERT_EQ(l_img[size_t(6 + 16 * l_i) * 1600 + 16 + 32 * l_j], l_grid[size_t(l_i) * 50 + l_j]);
@@ -64,7 +67,8 @@ TEST(BlackImageResample, FullFrameLatticeAndOddWidthFill) {
   // 1601 wide: 51 columns, the last one at x = 1600.5 lies past width - 2 and gets the fill.
   const Bytes l_bright(1601 * 1500, 200);
   Bytes l_grid51(51 * 94);
-  ASSERT_EQ(0, BlackImage_Resample(l_bright.data(), l_grid51.data(), 1601, 1500, 32, 16, 51, 94, 1, 1, 7));
+  ASSERT_EQ(0, BlackImage_Resample(l_bright.data(), l_grid51.data(), 1601, 1500, 32, 16, 51, 94, 1,
+                                   1, 7));
   for (int l_i = 0; l_i < 94; ++l_i) {
     EXPECT_EQ(200, l_grid51[size_t(l_i) * 51 + 49]);
     EXPECT_EQ(7, l_grid51[size_t(l_i) * 51 + 50]);
@@ -73,18 +77,18 @@ TEST(BlackImageResample, FullFrameLatticeAndOddWidthFill) {
 
 struct SpikeCase {
   const char* m_name;
-  int m_row, m_col;     // where the tested value sits in a 5 x 4 grid of 10
+  int m_row, m_col;  // where the tested value sits in a 5 x 4 grid of 10
   int m_value;
   int m_expected;
 };
 
 TEST(BlackImageSmoothSpikes, ReplacesOnlyClearSpikes) {
   const SpikeCase l_cases[] = {
-      {"inner spike", 2, 1, 40, 10},          {"inner at threshold", 2, 2, 15, 15},
-      {"inner just above", 1, 2, 16, 10},     {"top-left corner", 0, 0, 90, 10},
-      {"bottom-right corner", 4, 3, 90, 10},  {"top border", 0, 2, 70, 10},
-      {"left border", 3, 0, 70, 10},          {"right border", 1, 3, 70, 10},
-      {"bottom border", 4, 1, 70, 10},        {"dark value stays", 2, 1, 0, 0},
+      {"inner spike", 2, 1, 40, 10},         {"inner at threshold", 2, 2, 15, 15},
+      {"inner just above", 1, 2, 16, 10},    {"top-left corner", 0, 0, 90, 10},
+      {"bottom-right corner", 4, 3, 90, 10}, {"top border", 0, 2, 70, 10},
+      {"left border", 3, 0, 70, 10},         {"right border", 1, 3, 70, 10},
+      {"bottom border", 4, 1, 70, 10},       {"dark value stays", 2, 1, 0, 0},
   };
   for (const SpikeCase& l_c : l_cases) {
     SCOPED_TRACE(l_c.m_name);
@@ -119,7 +123,9 @@ TEST(BlackImageSmoothSpikes, ReplacedValuesFeedLaterTestsAndMeansUseIntegerDivis
 }
 
 TEST(BlackImageReduce, UniformAndNarrowImages) {
-  struct Case { int m_w, m_h; };
+  struct Case {
+    int m_w, m_h;
+  };
   // Narrow images give grids of one block across; exact-size buffers let the sanitizer
   // build catch any read outside them.
   for (const Case l_c : {Case{1600, 1500}, Case{32, 1500}, Case{1600, 16}, Case{20, 10}}) {
@@ -127,7 +133,8 @@ TEST(BlackImageReduce, UniformAndNarrowImages) {
     const int l_gw = ceilDiv(l_c.m_w, 32), l_gh = ceilDiv(l_c.m_h, 16);
     const Bytes l_black(size_t(l_c.m_w) * l_c.m_h, 12);
     Bytes l_grid(size_t(l_gw) * l_gh, 0xEE);
-    ASSERT_EQ(0, BlackImage_Reduce(l_c.m_w, l_c.m_h, l_gw, l_gh, 32, 16, l_black.data(), l_grid.data()));
+    ASSERT_EQ(
+        0, BlackImage_Reduce(l_c.m_w, l_c.m_h, l_gw, l_gh, 32, 16, l_black.data(), l_grid.data()));
     // Every block centre lies inside the image for these sizes.
     for (unsigned char l_v : l_grid) ASSERT_EQ(12, l_v);
   }

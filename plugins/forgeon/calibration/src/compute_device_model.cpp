@@ -36,8 +36,7 @@ bool Match(const SegmentBlob* i_blobs, int i_count, const double i_H[9],
 
 // Steps up to the final target-to-raw homography; CALIBRATION_MODEL_ERR_TARGET on any failure.
 int FitTarget(const unsigned char* i_raw, int i_w, int i_h, unsigned int i_outWidth,
-              unsigned int i_outHeight, std::vector<CalibrationMatch>* o_matches,
-              double o_H[9]) {
+              unsigned int i_outHeight, std::vector<CalibrationMatch>* o_matches, double o_H[9]) {
   Calibration_BuildTargetModel(CALIBRATION_PIXELS_PER_MM);
   float l_points[CALIBRATION_TARGET_POINTS][2];
   Calibration_GetTargetPoints(l_points);
@@ -70,24 +69,22 @@ int Calibration_ComputeDeviceModel(const BDS_Image* i_raw, unsigned int i_outWid
   o_model->m_data = nullptr;
   o_model->m_size = 0;
   if (i_raw == nullptr || i_raw->m_imageData == nullptr || i_raw->m_width == 0 ||
-      i_raw->m_height == 0 || i_raw->m_width > g_u_maxRawSide ||
-      i_raw->m_height > g_u_maxRawSide ||
+      i_raw->m_height == 0 || i_raw->m_width > g_u_maxRawSide || i_raw->m_height > g_u_maxRawSide ||
       (uint64_t)i_raw->m_width * i_raw->m_height > g_u_maxRawPixels || i_outWidth == 0 ||
-      i_outHeight == 0 ||
-      i_outWidth > CALIBRATION_MAX_OUTPUT_SIDE || i_outHeight > CALIBRATION_MAX_OUTPUT_SIDE)
+      i_outHeight == 0 || i_outWidth > CALIBRATION_MAX_OUTPUT_SIDE ||
+      i_outHeight > CALIBRATION_MAX_OUTPUT_SIDE)
     return CALIBRATION_MODEL_ERR_ARGUMENT;
   const int l_w = (int)i_raw->m_width, l_h = (int)i_raw->m_height;
 
   std::vector<CalibrationMatch> l_matches;
   GeometryModel l_model{};
-  int l_rc = FitTarget(i_raw->m_imageData, l_w, l_h, i_outWidth, i_outHeight, &l_matches,
-                       l_model.H);
+  int l_rc =
+      FitTarget(i_raw->m_imageData, l_w, l_h, i_outWidth, i_outHeight, &l_matches, l_model.H);
   if (l_rc != 0) return l_rc;
   Calibration_FitRadialDistortion(l_matches.data(), (int)l_matches.size(), l_w * 0.5, l_h * 0.5,
                                   &l_model);
   double l_shifted[9];
-  GeometryLib_ShiftInput(l_model.H, (double)(i_outWidth / 2), (double)(i_outHeight / 2),
-                         l_shifted);
+  GeometryLib_ShiftInput(l_model.H, (double)(i_outWidth / 2), (double)(i_outHeight / 2), l_shifted);
   memcpy(l_model.H, l_shifted, sizeof(l_shifted));
   l_model.rawWidth = (uint32_t)l_w;
   l_model.rawHeight = (uint32_t)l_h;

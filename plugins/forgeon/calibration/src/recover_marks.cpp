@@ -58,8 +58,8 @@ void Calibration_RecoverMarks(const unsigned char* i_raw, int i_width, int i_hei
     std::fill(l_work.begin(), l_work.end(), (unsigned char)127);
     const IppiSize l_size = {i_width, i_height};
     const IppiRect l_dst = {0, 0, i_width, i_height};
-    if (ippiWarpPerspectiveBack_8u_C1R(i_raw, l_size, i_width, l_src, l_work.data(), i_width,
-                                       l_dst, l_coeffs, IPPI_INTER_CUBIC) != ippStsNoErr)
+    if (ippiWarpPerspectiveBack_8u_C1R(i_raw, l_size, i_width, l_src, l_work.data(), i_width, l_dst,
+                                       l_coeffs, IPPI_INTER_CUBIC) != ippStsNoErr)
       continue;
     int l_fx = 0, l_fy = 0;
     if (!Calibration_RefineByCorrelation(0.95f, l_work.data(), i_width, i_height,

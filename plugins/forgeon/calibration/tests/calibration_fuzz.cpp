@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   const unsigned l_outW = (unsigned)(i_data[2] | (i_data[3] << 8)) % 300;
   const unsigned l_outH = (unsigned)(i_data[4] | (i_data[5] << 8)) % 300;
   std::vector<unsigned char> l_pixels((size_t)l_w * l_h, 230);
-  for (size_t l_i = 6; l_i < i_size && l_i - 6 < l_pixels.size(); ++l_i) l_pixels[l_i - 6] = i_data[l_i];
+  for (size_t l_i = 6; l_i < i_size && l_i - 6 < l_pixels.size(); ++l_i)
+    l_pixels[l_i - 6] = i_data[l_i];
   BDS_Image l_image{};
   l_image.m_width = l_w;
   l_image.m_height = l_h;

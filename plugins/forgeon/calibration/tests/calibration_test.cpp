@@ -172,7 +172,7 @@ TEST(DeviceCalibration, RefusesMissingOrUnusableArguments) {
       {&l_huge, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_large, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},
       {&l_img, 0xFFFFFFFFu, 1500, &l_buffer, CALIBRATION_MODEL_ERR_ARGUMENT},  // a negative int
-      {&l_img, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},         // blank paper
+      {&l_img, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},           // blank paper
       {&l_tiny, 1600, 1500, &l_buffer, CALIBRATION_MODEL_ERR_TARGET},
   };
   for (const Case& l_c : l_cases) {

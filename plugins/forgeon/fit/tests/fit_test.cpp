@@ -20,7 +20,8 @@ std::vector<CalibrationMatch> Grid(const double i_H[9], int i_n) {
   std::vector<CalibrationMatch> l_m;
   for (int l_i = 0; l_i < i_n; ++l_i)
     for (int l_j = 0; l_j < i_n; ++l_j) {
-      CalibrationMatch l_c{-600.0 + 1200.0 * l_i / (i_n - 1), -600.0 + 1200.0 * l_j / (i_n - 1), 0.0, 0.0};
+      CalibrationMatch l_c{-600.0 + 1200.0 * l_i / (i_n - 1), -600.0 + 1200.0 * l_j / (i_n - 1),
+                           0.0, 0.0};
       Map(i_H, l_c.m_tx, l_c.m_ty, &l_c.m_rx, &l_c.m_ry);
       l_m.push_back(l_c);
     }

@@ -11,12 +11,9 @@ namespace {
 int SlotResult(int i_calibration) {
   switch (i_calibration) {
     case CALIBRATION_MODEL_INSIDE:
-    case CALIBRATION_MODEL_SHIFTED:
-      return 0;
-    case CALIBRATION_MODEL_SLIGHTLY_HIGH:
-      return IMS_RESULT_SLIGHTLY_HIGH;
-    default:
-      return IMS_ERROR_BASE + i_calibration;
+    case CALIBRATION_MODEL_SHIFTED: return 0;
+    case CALIBRATION_MODEL_SLIGHTLY_HIGH: return IMS_RESULT_SLIGHTLY_HIGH;
+    default: return IMS_ERROR_BASE + i_calibration;
   }
 }
 

@@ -21,6 +21,5 @@ IMS_API int BDS_IMS_ComputeDeviceUniformityParameters(const BDS_Image* i_black,
   std::vector<unsigned char> l_grid((size_t)l_gw * l_gh);
   BlackImage_Reduce(l_width, l_height, l_gw, l_gh, BLACKIMAGE_BLOCK_WIDTH, BLACKIMAGE_BLOCK_HEIGHT,
                     i_black->m_imageData, l_grid.data());
-  return CalibrationParameters_AppendBlackImage(io_block->m_data, l_width, l_height,
-                                                l_grid.data());
+  return CalibrationParameters_AppendBlackImage(io_block->m_data, l_width, l_height, l_grid.data());
 }

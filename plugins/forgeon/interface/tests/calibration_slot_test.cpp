@@ -73,14 +73,14 @@ TEST_P(CalibrationSlot, ResultAndBlockByCalibrationOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forgeon, CalibrationSlot,
-    ::testing::Values(
-        SlotCase{"inside", 1600, 1500, 20.0, false, false, 0, true},
-        SlotCase{"shifted_into_the_raw_image", 1600, 1560, 20.0, false, false, 0, true},
-        SlotCase{"two_rows_too_high", 1622, 1500, 20.0, false, false, 16002, true},
-        SlotCase{"much_too_high", 1650, 1500, 20.0, false, false, -16007, true},
-        SlotCase{"far_outside", 2000, 1500, -330.0, false, false, -16006, false},
-        SlotCase{"no_target", 1600, 1500, 20.0, true, false, -16003, false},
-        SlotCase{"no_image", 1600, 1500, 20.0, false, true, -16001, false}),
+    ::testing::Values(SlotCase{"inside", 1600, 1500, 20.0, false, false, 0, true},
+                      SlotCase{"shifted_into_the_raw_image", 1600, 1560, 20.0, false, false, 0,
+                               true},
+                      SlotCase{"two_rows_too_high", 1622, 1500, 20.0, false, false, 16002, true},
+                      SlotCase{"much_too_high", 1650, 1500, 20.0, false, false, -16007, true},
+                      SlotCase{"far_outside", 2000, 1500, -330.0, false, false, -16006, false},
+                      SlotCase{"no_target", 1600, 1500, 20.0, true, false, -16003, false},
+                      SlotCase{"no_image", 1600, 1500, 20.0, false, true, -16001, false}),
     [](const ::testing::TestParamInfo<SlotCase>& i_info) { return i_info.param.m_what; });
 
 TEST(CalibrationSlotArguments, NoBufferIsRefusedWithoutWriting) {

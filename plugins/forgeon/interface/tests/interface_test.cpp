@@ -22,7 +22,8 @@ TEST(ForgeonInterface, TableTypeVersionAndExports) {
                             "BDS_IMS_GetROIFromCalibrationParameters",
                             "BDS_IMS_VerifyIQSCompliance", "BDS_IMS_AnalyseImageForManufacturing",
                             "BDS_IMS_ComputeDeviceUniformityParameters"};
-  for (int l_i = 0; l_i < 5; ++l_i) EXPECT_EQ(l_lib.m_table[l_i], dlsym(l_lib.m_handle, l_slots[l_i]));
+  for (int l_i = 0; l_i < 5; ++l_i)
+    EXPECT_EQ(l_lib.m_table[l_i], dlsym(l_lib.m_handle, l_slots[l_i]));
   // The inner libraries stay hidden.
   for (const char* l_inner : {"Calibration_ComputeDeviceModel", "Segment_OtsuThreshold",
                               "GeometryLib_GetVersion", "IQS_MeasureTarget", "BlackImage_Reduce",
@@ -139,8 +140,19 @@ TEST(ForgeonInterface, AnalysisLendsOneClearedBlockAndMeasuresType1) {
     int result;
   } l_cases[] = {
       {"other type", 2, l_block, 0},
-      {"wrong magic", 1, [&] { Bytes b = l_block; b[1] = 0; return b; }(), CALIBRATION_ERR_MAGIC},
-      {"magic only", 1, [&] { Bytes b = l_block; b[8] = b[9] = 0; return b; }(),
+      {"wrong magic", 1,
+       [&] {
+         Bytes b = l_block;
+         b[1] = 0;
+         return b;
+       }(),
+       CALIBRATION_ERR_MAGIC},
+      {"magic only", 1,
+       [&] {
+         Bytes b = l_block;
+         b[8] = b[9] = 0;
+         return b;
+       }(),
        CALIBRATION_ERR_PAYLOAD_LENGTH},
   };
   for (Case& l_c : l_cases) {

@@ -35,7 +35,8 @@ double Diff(int i_a, int i_b) { return fabs((double)i_a - (double)i_b); }
 
 void IQS_MeasureGeometry(double i_cx, double i_cy, unsigned int i_width, unsigned int i_height,
                          const BDS_Buffer* i_model, unsigned char* io_block) {
-  const Point l_bl = Map(400, 1500, i_cx, i_cy, i_model), l_br = Map(1200, 1500, i_cx, i_cy, i_model);
+  const Point l_bl = Map(400, 1500, i_cx, i_cy, i_model),
+              l_br = Map(1200, 1500, i_cx, i_cy, i_model);
   const Point l_tl = Map(400, 0, i_cx, i_cy, i_model), l_tr = Map(1200, 0, i_cx, i_cy, i_model);
   const Point l_tm = Map(800, 0, i_cx, i_cy, i_model), l_bm = Map(800, 1500, i_cx, i_cy, i_model);
   const Point l_cm = Map(800, 750, i_cx, i_cy, i_model);
@@ -51,9 +52,9 @@ void IQS_MeasureGeometry(double i_cx, double i_cy, unsigned int i_width, unsigne
   const Point l_p2 = Map(1488.98, 61.02, i_cx, i_cy, i_model);
   const Point l_p3 = Map(111.02, 1438.98, i_cx, i_cy, i_model);
   const Point l_p4 = Map(111.02, 61.02, i_cx, i_cy, i_model);
-  const double l_rotation =
-      (AtanDegrees((double)l_p3.x - l_p1.x, (double)l_p3.y - l_p1.y) +
-       AtanDegrees((double)l_p2.x - l_p4.x, (double)l_p2.y - l_p4.y)) / 2.0;
+  const double l_rotation = (AtanDegrees((double)l_p3.x - l_p1.x, (double)l_p3.y - l_p1.y) +
+                             AtanDegrees((double)l_p2.x - l_p4.x, (double)l_p2.y - l_p4.y)) /
+                            2.0;
 
   IQS_PutDouble(io_block, IQS_OFF_CENTRE_OFFSET_X, Diff((int)(i_width / 2), l_cm.x));
   IQS_PutDouble(io_block, IQS_OFF_CENTRE_OFFSET_Y, Diff((int)(i_height / 2), l_cm.y));

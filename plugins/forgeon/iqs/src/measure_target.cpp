@@ -82,8 +82,8 @@ int IQS_MeasureTarget(unsigned char* io_pixels, unsigned int i_width, unsigned i
 
   float l_refLight = 0.0f, l_refDark = 0.0f;
   const IQS_Region l_ref = IQS_Locate(g_a_referencePatch, l_cx, l_cy, i_model);
-  if (IQS_RowExtremes(io_pixels, l_img.m_width, l_img.m_height, &l_ref, &l_refLight,
-                      &l_refDark) != 0)
+  if (IQS_RowExtremes(io_pixels, l_img.m_width, l_img.m_height, &l_ref, &l_refLight, &l_refDark) !=
+      0)
     l_refLight = l_refDark = 0.0f;
   MarkIfAsked(l_img, l_ref);
   IQS_PutFloat(l_block, IQS_OFF_REFERENCE_LIGHT, l_refLight);
@@ -93,12 +93,11 @@ int IQS_MeasureTarget(unsigned char* io_pixels, unsigned int i_width, unsigned i
     const int l_i = g_i_barOrder[l_k];
     const IQS_Region l_r = IQS_Locate(g_a_barAreas[l_i].m_area, l_cx, l_cy, i_model);
     float l_m = 0.0f;
-    const int l_rc =
-        g_a_barAreas[l_i].m_alongRows
-            ? IQS_RowModulation(io_pixels, l_img.m_width, l_img.m_height, &l_r, l_refLight,
-                                l_refDark, &l_m)
-            : IQS_ColumnModulation(io_pixels, l_img.m_width, l_img.m_height, &l_r, l_refLight,
-                                   l_refDark, &l_m);
+    const int l_rc = g_a_barAreas[l_i].m_alongRows
+                         ? IQS_RowModulation(io_pixels, l_img.m_width, l_img.m_height, &l_r,
+                                             l_refLight, l_refDark, &l_m)
+                         : IQS_ColumnModulation(io_pixels, l_img.m_width, l_img.m_height, &l_r,
+                                                l_refLight, l_refDark, &l_m);
     MarkIfAsked(l_img, l_r);
     IQS_PutFloat(l_block, IQS_OFF_MODULATION + 4 * l_i, l_rc == 0 ? l_m : 0.0f);
   }

@@ -13,7 +13,9 @@ inline bool IQS_IsNegative(const IQS_Region& i_r) {
 // negative size, or one wholly outside, is empty (its corner clamped into the image), so no
 // loop ever runs over a size that a hostile model made up.
 inline IQS_Region IQS_ClipRegion(const IQS_Region& i_r, int i_step, int i_height) {
-  auto l_clamp = [](long long i_v, long long i_hi) { return i_v < 0 ? 0 : i_v > i_hi ? i_hi : i_v; };
+  auto l_clamp = [](long long i_v, long long i_hi) {
+    return i_v < 0 ? 0 : i_v > i_hi ? i_hi : i_v;
+  };
   const long long l_x0 = l_clamp(i_r.x, i_step), l_y0 = l_clamp(i_r.y, i_height);
   const long long l_x1 = l_clamp((long long)i_r.x + i_r.w, i_step);
   const long long l_y1 = l_clamp((long long)i_r.y + i_r.h, i_height);

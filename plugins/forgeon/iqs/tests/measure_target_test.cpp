@@ -99,9 +99,9 @@ struct Scanner {
     GeometryModel l_m{};
     // u' = 800 + c (u - 800) - s (v - 750); v' = 750 + s (u - 800) + c (v - 750)
     const double l_u0 = 800.0 - 800.0 * l_c + 750.0 * l_s, l_v0 = 750.0 - 800.0 * l_s - 750.0 * l_c;
-    const double l_h[9] = {-1.3 * l_s, -1.3 * l_c, m_a - 1.3 * l_v0,
+    const double l_h[9] = {-1.3 * l_s,  -1.3 * l_c, m_a - 1.3 * l_v0,
                            -1.85 * l_c, 1.85 * l_s, m_b - 1.85 * l_u0,
-                           0.0, 0.0, 1.0};
+                           0.0,         0.0,        1.0};
     for (int l_i = 0; l_i < 9; ++l_i) l_m.H[l_i] = l_h[l_i];
     l_m.rawWidth = (uint32_t)m_width;
     l_m.rawHeight = (uint32_t)m_height;
@@ -127,9 +127,9 @@ Bytes Measure(Bytes* io_img, int i_w, int i_h, Bytes i_model, int i_marking = 0)
   const BDS_Buffer l_model = {GEOMETRY_MODEL_SIZE, i_model.data()};
   Bytes l_result(IQS_ANALYSIS_RESULT_SIZE, 0xAA);
   BDS_Buffer l_out = {0, l_result.data()};
-  EXPECT_EQ(IQS_MeasureTarget(io_img->data(), (unsigned)i_w, (unsigned)i_h, &l_model, &l_out,
-                              i_marking),
-            0);
+  EXPECT_EQ(
+      IQS_MeasureTarget(io_img->data(), (unsigned)i_w, (unsigned)i_h, &l_model, &l_out, i_marking),
+      0);
   return l_result;
 }
 

@@ -93,8 +93,7 @@ TEST(IqsRegions, ModulationAgainstTheReferenceContrast) {
     EXPECT_EQ(l_m, 7.0f);
   }
   for (int l_x = 0; l_x < 8; ++l_x) l_img[2 * 8 + l_x] = 0;  // one black row
-  EXPECT_EQ(IQS_RowModulation(l_img.data(), 8, 4, &l_all, 200.0f, 50.0f, &l_m),
-            IQS_ERR_BLACK_LINE);
+  EXPECT_EQ(IQS_RowModulation(l_img.data(), 8, 4, &l_all, 200.0f, 50.0f, &l_m), IQS_ERR_BLACK_LINE);
 
   float l_light = 0, l_dark = 0;
   ASSERT_EQ(IQS_RowExtremes(l_img.data(), 8, 4, &l_all, &l_light, &l_dark), 0);

@@ -56,8 +56,8 @@ int Segment_RegionGrow(const unsigned char* i_image, unsigned char* o_mask, int 
 
 // 4-connected labelling of the pixels below i_threshold into o_labels (rows x cols); returns the
 // number of labels, background included. Pixels that would need label 32767 stay background.
-int Segment_LabelComponents(const unsigned char* i_image, int16_t* o_labels, int i_rows,
-                            int i_cols, int i_threshold);
+int Segment_LabelComponents(const unsigned char* i_image, int16_t* o_labels, int i_rows, int i_cols,
+                            int i_threshold);
 
 // Fills one record per label (o_blobs has i_labelCount entries).
 void Segment_BlobStatistics(const int16_t* i_labels, SegmentBlob* o_blobs, int i_labelCount,

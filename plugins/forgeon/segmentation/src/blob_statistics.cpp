@@ -35,8 +35,7 @@ void Add(SegmentBlob* io_b, int i_x, int i_y) {
   if (i_y > io_b->m_maxY) io_b->m_maxY = i_y, io_b->m_xAtMaxY = i_x;
   if (i_x + i_y <= io_b->m_topLeft[0] + io_b->m_topLeft[1]) Set(io_b->m_topLeft, i_x, i_y);
   if (i_x - i_y >= io_b->m_topRight[0] - io_b->m_topRight[1]) Set(io_b->m_topRight, i_x, i_y);
-  if (i_y - i_x >= io_b->m_bottomLeft[1] - io_b->m_bottomLeft[0])
-    Set(io_b->m_bottomLeft, i_x, i_y);
+  if (i_y - i_x >= io_b->m_bottomLeft[1] - io_b->m_bottomLeft[0]) Set(io_b->m_bottomLeft, i_x, i_y);
   if (i_x + i_y >= io_b->m_bottomRight[0] + io_b->m_bottomRight[1])
     Set(io_b->m_bottomRight, i_x, i_y);
 }

@@ -6,8 +6,8 @@
 
 #include "Segmentation.h"
 
-int Segment_LabelComponents(const unsigned char* i_image, int16_t* o_labels, int i_rows,
-                            int i_cols, int i_threshold) {
+int Segment_LabelComponents(const unsigned char* i_image, int16_t* o_labels, int i_rows, int i_cols,
+                            int i_threshold) {
   if (i_rows <= 0 || i_cols <= 0) return 1;
   const int64_t l_count = (int64_t)i_rows * i_cols;
   memset(o_labels, 0, (size_t)l_count * sizeof(int16_t));

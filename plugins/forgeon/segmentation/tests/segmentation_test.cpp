@@ -66,11 +66,7 @@ TEST(Segmentation, LabellingMergesAUAndKeepsDiagonalsApart) {
   // The U's arms start as labels 1 and 2 and meet on the bottom row; the dot and the diagonal
   // pair are 4-separated components.
   const std::vector<std::string> l_rows = {
-      "#..#..#.",
-      "#..#...#",
-      "####....",
-      "........",
-      ".....#..",
+      "#..#..#.", "#..#...#", "####....", "........", ".....#..",
   };
   const auto l_labels = Label(l_rows, &l_count);
   EXPECT_EQ(l_count, 5);

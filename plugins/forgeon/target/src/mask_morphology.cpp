@@ -14,7 +14,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Combine(unsigned char* __restrict io_dst, const unsigned char* __restrict i_src, int i_count, bool i_all) {
+void Combine(unsigned char* __restrict io_dst, const unsigned char* __restrict i_src, int i_count,
+             bool i_all) {
   if (i_all)
     for (int l_x = 0; l_x < i_count; ++l_x) io_dst[l_x] &= i_src[l_x];
   else
@@ -22,15 +23,16 @@ void Combine(unsigned char* __restrict io_dst, const unsigned char* __restrict i
 }
 
 // o_out[x] = OR or AND of i_in[x], i_in[x + i_shift].
-void CombineShifted(const unsigned char* __restrict i_in, unsigned char* __restrict o_out, int i_count, int i_shift,
-                    bool i_all) {
+void CombineShifted(const unsigned char* __restrict i_in, unsigned char* __restrict o_out,
+                    int i_count, int i_shift, bool i_all) {
   if (i_all)
     for (int l_x = 0; l_x < i_count; ++l_x) o_out[l_x] = i_in[l_x] & i_in[l_x + i_shift];
   else
     for (int l_x = 0; l_x < i_count; ++l_x) o_out[l_x] = i_in[l_x] | i_in[l_x + i_shift];
 }
 
-void Indicators(const unsigned char* __restrict i_mask, unsigned char* __restrict o_set, int i_count) {
+void Indicators(const unsigned char* __restrict i_mask, unsigned char* __restrict o_set,
+                int i_count) {
   for (int l_x = 0; l_x < i_count; ++l_x) o_set[l_x] = i_mask[l_x] != 255;
 }
 
@@ -74,7 +76,8 @@ void RowPass(const unsigned char* i_mask, int i_cols, int i_rows, int i_r, bool 
 }
 
 // o_mask[y][x] = 0 (dark) where the OR or AND of i_rows over rows y - r .. y + r is set, else 255.
-void ColumnPass(const unsigned char* i_rows, unsigned char* o_mask, int i_cols, int i_height, int i_r, bool i_all) {
+void ColumnPass(const unsigned char* i_rows, unsigned char* o_mask, int i_cols, int i_height,
+                int i_r, bool i_all) {
   Bytes l_acc((size_t)i_cols);
   for (int l_y = 0; l_y < i_height; ++l_y) {
     unsigned char* l_dst = o_mask + (size_t)l_y * i_cols;
@@ -85,7 +88,8 @@ void ColumnPass(const unsigned char* i_rows, unsigned char* o_mask, int i_cols, 
     }
     const int l_from = l_first < 0 ? 0 : l_first, l_to = l_last >= i_height ? i_height - 1 : l_last;
     memcpy(l_acc.data(), i_rows + (size_t)l_from * i_cols, (size_t)i_cols);
-    for (int l_k = l_from + 1; l_k <= l_to; ++l_k) Combine(l_acc.data(), i_rows + (size_t)l_k * i_cols, i_cols, i_all);
+    for (int l_k = l_from + 1; l_k <= l_to; ++l_k)
+      Combine(l_acc.data(), i_rows + (size_t)l_k * i_cols, i_cols, i_all);
     for (int l_x = 0; l_x < i_cols; ++l_x) l_dst[l_x] = l_acc[l_x] ? 0 : 255;
   }
 }

@@ -9,7 +9,8 @@ int Calibration_MatchMarks(const SegmentBlob* i_b, int i_count, const double i_r
                            const float i_points[][2], int i_pointCount,
                            CalibrationMatch** o_matches, int* o_matchCount, int* io_counters) {
   *o_matchCount = 0;
-  *o_matches = (CalibrationMatch*)malloc(sizeof(CalibrationMatch) * (size_t)(i_count > 0 ? i_count : 1));
+  *o_matches =
+      (CalibrationMatch*)malloc(sizeof(CalibrationMatch) * (size_t)(i_count > 0 ? i_count : 1));
   if (*o_matches == nullptr) return -1;
   GeometryModel l_inverse{};
   for (int l_i = 0; l_i < 9; ++l_i) l_inverse.H[l_i] = i_rawToTarget[l_i];

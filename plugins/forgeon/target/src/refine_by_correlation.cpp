@@ -41,7 +41,8 @@ int Calibration_RefineByCorrelation(float i_threshold, const unsigned char* i_im
         }
       }
       const double l_score =
-          l_squares == 0 ? 0.0 : 255.0 * (double)l_light / (l_templateNorm * sqrt((double)l_squares));
+          l_squares == 0 ? 0.0
+                         : 255.0 * (double)l_light / (l_templateNorm * sqrt((double)l_squares));
       if (l_score > l_best) {
         l_best = l_score;
         *o_x = (int)(l_ox + g_i_half);

@@ -79,38 +79,49 @@ TEST(CalibrationTargetFile, ReadsTheModelAsScanfWould) {
        0},
       {"signs and exponents", builtInText([](int i, std::string s) {
          return i == -3 ? std::string("Centre x=+3.5e1 y=350E-1") : s;
-       }), 0},
+       }),
+       0},
       {"no line end at the end", l_text.substr(0, l_text.size() - 1), 0},
       {"31 crosses", l_text.substr(0, l_text.rfind("Croix")), -2},
       {"empty", "", -2},
       {"a blank before '='", builtInText([](int i, std::string s) {
          return i == 4 ? std::string("Croix: x =70 y=0\n") : s;
-       }), -2},
+       }),
+       -2},
       {"the squares swapped", builtInText([](int i, std::string s) {
-         return i == -2 ? std::string("Petit carre: x=5 y=60 cote=5\n")
-                        : i == -1 ? std::string("Grand carre: x=47 y=15 cote=8\n") : s;
-       }), -2},
+         return i == -2   ? std::string("Petit carre: x=5 y=60 cote=5\n")
+                : i == -1 ? std::string("Grand carre: x=47 y=15 cote=8\n")
+                          : s;
+       }),
+       -2},
       {"an accent", builtInText([](int i, std::string s) {
          return i == -2 ? std::string("Grand carr\xc3\xa9: x=47 y=15 cote=8\n") : s;
-       }), -2},
+       }),
+       -2},
       {"nan", builtInText([](int i, std::string s) {
          return i == 7 ? std::string("Croix: x=nan y=13\n") : s;
-       }), -2},
+       }),
+       -2},
       {"inf", builtInText([](int i, std::string s) {
          return i == -3 ? std::string("Centre x=inf y=35\n") : s;
-       }), -2},
+       }),
+       -2},
       {"beyond single precision", builtInText([](int i, std::string s) {
          return i == 0 ? std::string("Croix: x=1e39 y=0\n") : s;
-       }), -2},
+       }),
+       -2},
       {"a value scaled beyond single precision", builtInText([](int i, std::string s) {
          return i == 0 ? std::string("Croix: x=3e38 y=0\n") : s;
-       }), -2},
+       }),
+       -2},
       {"a missing number", builtInText([](int i, std::string s) {
          return i == 31 ? std::string("Croix: x= y=70\n") : s;
-       }), -2},
+       }),
+       -2},
       {"a zero byte", builtInText([](int i, std::string s) {
          return i == 9 ? std::string("Croix: x=57\0 y=13\n", 18) : s;
-       }), -2},
+       }),
+       -2},
       {"longer than the limit", l_text + std::string(CALIBRATION_MODEL_FILE_MAX, ' '), -2},
   };
   for (const Case& k : kCases) {
@@ -124,8 +135,9 @@ TEST(CalibrationTargetFile, ReadsTheModelAsScanfWould) {
 }
 
 TEST(CalibrationTargetFile, ScalesAboutTheCentreOfTheFile) {
-  std::string l_text = "Centre x=10 y=20\nGrand carre: x=12 y=22 cote=4\n"
-                       "Petit carre: x=8 y=16 cote=2\n";
+  std::string l_text =
+      "Centre x=10 y=20\nGrand carre: x=12 y=22 cote=4\n"
+      "Petit carre: x=8 y=16 cote=2\n";
   for (int l_i = 0; l_i < CALIBRATION_TARGET_POINTS; ++l_i)
     l_text += "Croix: x=" + std::to_string(l_i) + " y=" + std::to_string(2 * l_i) + "\n";
   ASSERT_EQ(Calibration_LoadTargetModel(writeFile(l_text).c_str(), 2.0f), 0);

@@ -38,7 +38,8 @@ inline unsigned char Print(const TargetScene& i_s, const float i_squares[6],
                            const float i_points[][2], double i_x, double i_y) {
   for (int l_q = 0; l_q < 2; ++l_q) {
     const double l_h = i_squares[3 * l_q + 2] / 2.0;
-    if (std::fabs(i_x - i_squares[3 * l_q]) <= l_h && std::fabs(i_y - i_squares[3 * l_q + 1]) <= l_h)
+    if (std::fabs(i_x - i_squares[3 * l_q]) <= l_h &&
+        std::fabs(i_y - i_squares[3 * l_q + 1]) <= l_h)
       return g_ink;
   }
   for (int l_p = 0; l_p < CALIBRATION_TARGET_POINTS; ++l_p) {
@@ -61,7 +62,8 @@ inline std::vector<unsigned char> Blur(const std::vector<unsigned char>& i_img, 
     for (int l_x = 1; l_x + 1 < i_w; ++l_x) {
       int l_sum = 0;
       for (int l_dy = -1; l_dy <= 1; ++l_dy)
-        for (int l_dx = -1; l_dx <= 1; ++l_dx) l_sum += i_img[(size_t)(l_y + l_dy) * i_w + l_x + l_dx];
+        for (int l_dx = -1; l_dx <= 1; ++l_dx)
+          l_sum += i_img[(size_t)(l_y + l_dy) * i_w + l_x + l_dx];
       l_out[(size_t)l_y * i_w + l_x] = (unsigned char)((l_sum + 4) / 9);
     }
   return l_out;

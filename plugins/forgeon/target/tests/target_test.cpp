@@ -52,8 +52,8 @@ TEST(CalibrationTarget, SquareAndMarkSizeWindows) {
   struct Mark {
     int w, h;
     bool kept;
-  } l_marks[] = {{40, 58, true}, {40, 44, false}, {66, 80, false}, {30, 50, false},
-                 {50, 80, true}, {45, 80, false}};
+  } l_marks[] = {{40, 58, true},  {40, 44, false}, {66, 80, false},
+                 {30, 50, false}, {50, 80, true},  {45, 80, false}};
   for (const Mark& l_m : l_marks) {
     SegmentBlob l_b = Box(l_m.w, l_m.h);
     Calibration_FilterMarks(&l_b, 1);
@@ -128,12 +128,12 @@ TEST(CalibrationTarget, CorrelationFindsTheCrossWithinItsSearchWindow) {
   // A blank window scores sqrt(1444 / 1681) = 0.927: below the threshold.
   const Bytes l_blank((size_t)l_cols * l_rows, 200);
   int l_x = -1, l_y = -1;
-  EXPECT_EQ(Calibration_RefineByCorrelation(0.92f, l_blank.data(), l_cols, l_rows, 100, 70, &l_x,
-                                            &l_y),
-            1);
-  EXPECT_EQ(Calibration_RefineByCorrelation(0.94f, l_blank.data(), l_cols, l_rows, 100, 70, &l_x,
-                                            &l_y),
-            0);
+  EXPECT_EQ(
+      Calibration_RefineByCorrelation(0.92f, l_blank.data(), l_cols, l_rows, 100, 70, &l_x, &l_y),
+      1);
+  EXPECT_EQ(
+      Calibration_RefineByCorrelation(0.94f, l_blank.data(), l_cols, l_rows, 100, 70, &l_x, &l_y),
+      0);
   // No window fits: nothing is written.
   l_x = l_y = -1;
   EXPECT_EQ(Calibration_RefineByCorrelation(0.5f, l_blank.data(), 30, 30, 10, 10, &l_x, &l_y), 0);
@@ -178,12 +178,14 @@ TEST(CalibrationTarget, MatchingTakesTheNearestPointBelow110) {
   const double l_identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::vector<SegmentBlob> l_b(5, Box(40, 58));
   const double l_pos[5][2] = {{5, 5}, {-3, 2}, {115, 0}, {150, 10}, {0, 190}};
-  for (int l_i = 0; l_i < 5; ++l_i) l_b[l_i].m_meanX = l_pos[l_i][0], l_b[l_i].m_meanY = l_pos[l_i][1];
+  for (int l_i = 0; l_i < 5; ++l_i)
+    l_b[l_i].m_meanX = l_pos[l_i][0], l_b[l_i].m_meanY = l_pos[l_i][1];
   l_b[1].m_flag = SEGMENT_FLAG_REJECTED;
   int l_counters[3] = {0, 0, 0};
   CalibrationMatch* l_m = nullptr;
   int l_n = 0;
-  ASSERT_EQ(Calibration_MatchMarks(l_b.data(), 5, l_identity, l_points, 3, &l_m, &l_n, l_counters), 0);
+  ASSERT_EQ(Calibration_MatchMarks(l_b.data(), 5, l_identity, l_points, 3, &l_m, &l_n, l_counters),
+            0);
   // (5,5) -> 0; (115,0) is 115 from 0 and 85 from 1 -> 1; (150,10) -> 1; (0,190) -> 2 (110 is
   // not below 110 from (0,300)? it is 110 away: no match).
   ASSERT_EQ(l_n, 3);
@@ -246,10 +248,12 @@ TEST(CalibrationTarget, RenderedTargetGivesSquaresAndAllCrosses) {
 namespace {
 
 // Erosion or dilation by its definition: the n x n window about each pixel, looked at whole.
-std::vector<unsigned char> BruteMorphology(const std::vector<unsigned char>& i_mask, int i_cols, int i_rows,
-                                           int i_n, bool i_erode) {
+std::vector<unsigned char> BruteMorphology(const std::vector<unsigned char>& i_mask, int i_cols,
+                                           int i_rows, int i_n, bool i_erode) {
   const int l_r = (i_n - 1) / 2;
-  auto l_inside = [&](int i_x, int i_y) { return i_x >= l_r && i_y >= l_r && i_x < i_cols - l_r && i_y < i_rows - l_r; };
+  auto l_inside = [&](int i_x, int i_y) {
+    return i_x >= l_r && i_y >= l_r && i_x < i_cols - l_r && i_y < i_rows - l_r;
+  };
   std::vector<unsigned char> l_out(i_mask.size(), 255);
   for (int l_y = 0; l_y < i_rows; ++l_y)
     for (int l_x = 0; l_x < i_cols; ++l_x) {
@@ -276,11 +280,14 @@ TEST(CalibrationTarget, MaskMorphologyMatchesTheWindowDefinition) {
   const int l_cols = 61, l_rows = 47;
   for (int l_round = 0; l_round < 4; ++l_round) {
     std::vector<unsigned char> l_mask((size_t)l_cols * l_rows);
-    for (auto& l_p : l_mask) l_p = (l_rng() % 100) < (unsigned)(30 + 15 * l_round) ? 0 : (l_rng() % 2 ? 255 : 128);
+    for (auto& l_p : l_mask)
+      l_p = (l_rng() % 100) < (unsigned)(30 + 15 * l_round) ? 0 : (l_rng() % 2 ? 255 : 128);
     std::vector<unsigned char> l_open = l_mask, l_close = l_mask;
     Calibration_OpenMask(l_open.data(), l_cols, l_rows, 9);
     Calibration_CloseMask(l_close.data(), l_cols, l_rows, 7);
-    EXPECT_EQ(l_open, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 9, true), l_cols, l_rows, 9, false));
-    EXPECT_EQ(l_close, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 7, false), l_cols, l_rows, 7, true));
+    EXPECT_EQ(l_open, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 9, true), l_cols,
+                                      l_rows, 9, false));
+    EXPECT_EQ(l_close, BruteMorphology(BruteMorphology(l_mask, l_cols, l_rows, 7, false), l_cols,
+                                       l_rows, 7, true));
   }
 }

@@ -39,7 +39,8 @@ int BlackImage_Expand(int i_gridWidth, int i_gridHeight, int i_width, int i_heig
     }
     const int l_r = static_cast<int>(l_rf);
     const float l_fy = l_y - l_rf;
-    const unsigned char* l_top = i_grid + static_cast<size_t>(l_r) * static_cast<size_t>(i_gridWidth);
+    const unsigned char* l_top =
+        i_grid + static_cast<size_t>(l_r) * static_cast<size_t>(i_gridWidth);
     const unsigned char* l_bottom = l_top + l_rowStep;
     float l_x = 0.0f;
     for (int l_col = 0; l_col < i_width; ++l_col, l_x += l_sx) {

@@ -46,7 +46,9 @@ Bytes referenceExpand(const Bytes& i_grid, int i_gw, int i_gh, int i_w, int i_h)
 }
 
 TEST(BlackImageExpand, MatchesDoubleBilinearWithinOne) {
-  struct Case { int m_w, m_h; };
+  struct Case {
+    int m_w, m_h;
+  };
   // Full frame, raw frame, two-block grids and grids one block across (exact-size buffers
   // so the sanitizer build sees any read past the grid). The grid is smooth like a real
   // black image: positions advance by float addition, and over 3000 rows their drift of a
@@ -58,8 +60,8 @@ TEST(BlackImageExpand, MatchesDoubleBilinearWithinOne) {
     Bytes l_grid(size_t(l_gw) * l_gh);
     for (int l_r = 0; l_r < l_gh; ++l_r)
       for (int l_col = 0; l_col < l_gw; ++l_col)
-        l_grid[size_t(l_r) * l_gw + l_col] =
-            static_cast<unsigned char>(std::lround(24 + 10 * std::sin(l_r / 7.0) + 8 * std::cos(l_col / 5.0)));
+        l_grid[size_t(l_r) * l_gw + l_col] = static_cast<unsigned char>(
+            std::lround(24 + 10 * std::sin(l_r / 7.0) + 8 * std::cos(l_col / 5.0)));
     Bytes l_img(size_t(l_c.m_w) * l_c.m_h, 0xEE);
     ASSERT_EQ(0, BlackImage_Expand(l_gw, l_gh, l_c.m_w, l_c.m_h, l_grid.data(), l_img.data()));
     const Bytes l_ref = referenceExpand(l_grid, l_gw, l_gh, l_c.m_w, l_c.m_h);
@@ -118,7 +120,8 @@ TEST(BlackImageExpand, UniformGridGivesUniformImage) {
     const Bytes l_grid(50 * 94, static_cast<unsigned char>(l_value));
     Bytes l_img(1600 * 1500, 0x5A);
     ASSERT_EQ(0, BlackImage_Expand(50, 94, 1600, 1500, l_grid.data(), l_img.data()));
-    EXPECT_TRUE(std::all_of(l_img.begin(), l_img.end(), [&](unsigned char v) { return v == l_value; }));
+    EXPECT_TRUE(
+        std::all_of(l_img.begin(), l_img.end(), [&](unsigned char v) { return v == l_value; }));
   }
 }
 

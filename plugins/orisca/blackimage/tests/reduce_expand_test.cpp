@@ -17,7 +17,8 @@ TEST(BlackImageRoundTrip, RampSurvivesReduceThenExpandShiftedHalfABlock) {
   std::vector<unsigned char> l_black(size_t(l_w) * l_h);
   for (int l_y = 0; l_y < l_h; ++l_y)
     for (int l_x = 0; l_x < l_w; ++l_x)
-      l_black[size_t(l_y) * l_w + l_x] = static_cast<unsigned char>(std::lround(l_a * l_x + l_b * l_y));
+      l_black[size_t(l_y) * l_w + l_x] =
+          static_cast<unsigned char>(std::lround(l_a * l_x + l_b * l_y));
   std::vector<unsigned char> l_grid(size_t(l_gw) * l_gh);
   ASSERT_EQ(0, BlackImage_Reduce(l_w, l_h, l_gw, l_gh, 32, 16, l_black.data(), l_grid.data()));
   std::vector<unsigned char> l_out(l_black.size());

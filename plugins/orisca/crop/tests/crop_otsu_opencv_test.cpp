@@ -27,7 +27,8 @@ TEST(CropOtsuOracle, AgreesWithOpenCv) {
       }
     }
     cv::Mat l_binary;
-    const double l_opencv = cv::threshold(l_image, l_binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const double l_opencv =
+        cv::threshold(l_image, l_binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     EXPECT_EQ(DTPR_CropOtsuThreshold(l_image.ptr<unsigned char>(0), (int64_t)l_image.total()),
               (int)l_opencv + 1)
         << "seed " << l_seed;

@@ -84,7 +84,8 @@ TEST(CropSteps, OtsuThresholdSeparatesTheClasses) {
   };
   for (const Case& c : l_cases) {
     std::vector<unsigned char> l_image;
-    for (const auto& v : c.m_counts) l_image.insert(l_image.end(), v.second, (unsigned char)v.first);
+    for (const auto& v : c.m_counts)
+      l_image.insert(l_image.end(), v.second, (unsigned char)v.first);
     EXPECT_EQ(DTPR_CropOtsuThreshold(l_image.data(), (int64_t)l_image.size()), c.m_threshold)
         << c.m_name;
   }

@@ -143,13 +143,14 @@ TEST(CropBitmap, RefusesUnusableArgumentsWithoutTouchingTheDestination) {
   };
   for (const Case& c : l_cases) {
     std::vector<unsigned char> l_crop((size_t)DTPR_CROP_WIDTH * DTPR_CROP_HEIGHT, 0x5A);
-    EXPECT_EQ(DTPR_CropBitmap(nullptr, c.m_source ? l_image.data() : nullptr, c.m_width,
-                              c.m_height, c.m_destination ? l_crop.data() : nullptr,
-                              c.m_destWidth, c.m_destHeight),
-              DTPR_ERR_ARGUMENT)
+    EXPECT_EQ(
+        DTPR_CropBitmap(nullptr, c.m_source ? l_image.data() : nullptr, c.m_width, c.m_height,
+                        c.m_destination ? l_crop.data() : nullptr, c.m_destWidth, c.m_destHeight),
+        DTPR_ERR_ARGUMENT)
         << c.m_name;
-    EXPECT_TRUE(std::all_of(l_crop.begin(), l_crop.end(), [](unsigned char v) { return v == 0x5A; }))
-        << c.m_name;
+    EXPECT_TRUE(std::all_of(l_crop.begin(), l_crop.end(), [](unsigned char v) {
+      return v == 0x5A;
+    })) << c.m_name;
   }
 }
 
@@ -175,8 +176,8 @@ TEST(CropBitmap, UniformImages) {
     EXPECT_EQ(DTPR_CropBitmap(nullptr, l_image.data(), c.m_width, c.m_height, l_crop.data(),
                               DTPR_CROP_WIDTH, DTPR_CROP_HEIGHT),
               DTPR_OK);
-    EXPECT_TRUE(std::all_of(l_crop.begin(), l_crop.end(),
-                            [&](unsigned char v) { return v == c.m_value; }));
+    EXPECT_TRUE(
+        std::all_of(l_crop.begin(), l_crop.end(), [&](unsigned char v) { return v == c.m_value; }));
   }
 }
 

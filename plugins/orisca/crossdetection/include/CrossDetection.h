@@ -17,9 +17,9 @@ extern "C" {
 #define CROSSDETECTION_CROSS_COUNT 32
 #define CROSSDETECTION_RESULT_SIZE 360
 // Byte offsets of the corner pairs (x, y as little-endian 32-bit integers) in the block.
-#define CROSSDETECTION_TOP_LEFT_OFFSET 332      // cross 0
-#define CROSSDETECTION_TOP_RIGHT_OFFSET 340     // cross 4
-#define CROSSDETECTION_BOTTOM_LEFT_OFFSET 348   // cross 27
+#define CROSSDETECTION_TOP_LEFT_OFFSET 332     // cross 0
+#define CROSSDETECTION_TOP_RIGHT_OFFSET 340    // cross 4
+#define CROSSDETECTION_BOTTOM_LEFT_OFFSET 348  // cross 27
 
 typedef struct CrossDetection_Point {
   int m_x;

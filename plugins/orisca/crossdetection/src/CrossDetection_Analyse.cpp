@@ -43,8 +43,8 @@ void CrossDetection_MeasureAll(const unsigned char* i_pixels, int i_width, int i
   }
 }
 
-int CrossDetection_Analyse(const unsigned char* i_pixels, int i_width, int i_height,
-                           unsigned char*, BDS_Buffer* io_result, int) {
+int CrossDetection_Analyse(const unsigned char* i_pixels, int i_width, int i_height, unsigned char*,
+                           BDS_Buffer* io_result, int) {
   if (io_result == nullptr || io_result->m_data == nullptr ||
       io_result->m_size < CROSSDETECTION_RESULT_SIZE) {
     return CROSSDETECTION_ERR_NOT_FOUND;

@@ -24,7 +24,7 @@ const int kArm = 15;  // half length of a cross's bars
 struct Target {
   int m_shiftX = 0;
   int m_shiftY = 0;
-  int m_noise = 0;  // uniform noise of +- this many grey levels
+  int m_noise = 0;     // uniform noise of +- this many grey levels
   int m_missing = -1;  // a cross left out
   int m_width = kWidth;
   int m_height = kHeight;
@@ -137,9 +137,9 @@ TEST(CrossDetectionWindow, ClipsAtTheImageLimits) {
   };
   // Along one axis of a 1600-wide image (limit 1599).
   const Case l_cases[] = {
-      {111, 61, 100},   // inside
-      {50, 0, 100},     // starts exactly at 0
-      {30, 0, 80},      // cut at the left: X + 50 wide
+      {111, 61, 100},     // inside
+      {50, 0, 100},       // starts exactly at 0
+      {30, 0, 80},        // cut at the left: X + 50 wide
       {1549, 1499, 100},  // ends exactly at the limit
       {1580, 1530, 69},   // cut at the right: 1599 - start
   };
@@ -173,8 +173,8 @@ TEST(CrossDetectionAnalyse, FindsShiftedNoisyTargets) {
     int m_shiftY;
     int m_noise;
   };
-  const Case l_cases[] = {{0, 0, 0}, {40, 0, 0}, {0, -40, 0}, {-40, 40, 12}, {25, -17, 20},
-                          {40, 40, 20}};
+  const Case l_cases[] = {{0, 0, 0},     {40, 0, 0},    {0, -40, 0},
+                          {-40, 40, 12}, {25, -17, 20}, {40, 40, 20}};
   std::ostringstream l_failures;
   for (const Case& c : l_cases) {
     Target t;
@@ -201,7 +201,8 @@ TEST(CrossDetectionAnalyse, FindsShiftedNoisyTargets) {
     }
     const Analysis a = analyse(l_image, kWidth, kHeight);
     if (a.m_result != CROSSDETECTION_OK) {
-      l_failures << "shift " << c.m_shiftX << "," << c.m_shiftY << ": result " << a.m_result << "\n";
+      l_failures << "shift " << c.m_shiftX << "," << c.m_shiftY << ": result " << a.m_result
+                 << "\n";
     }
     expectBlock(a.m_block, {l_found[0], l_found[4], l_found[27]});
   }
@@ -238,8 +239,9 @@ TEST(CrossDetectionAnalyse, StopsAtTheFirstCrossNotFound) {
     const Analysis a = analyse(l_image, kWidth, kHeight);
     EXPECT_EQ(a.m_result, CROSSDETECTION_ERR_NOT_FOUND);
     const CrossDetection_Point l_none = {0, 0};
-    expectBlock(a.m_block, {c.m_found > 0 ? rounded(0) : l_none, c.m_found > 4 ? rounded(4) : l_none,
-                            c.m_found > 27 ? rounded(27) : l_none});
+    expectBlock(a.m_block,
+                {c.m_found > 0 ? rounded(0) : l_none, c.m_found > 4 ? rounded(4) : l_none,
+                 c.m_found > 27 ? rounded(27) : l_none});
   }
 }
 
@@ -293,10 +295,10 @@ TEST(CrossDetectionPower, RepeatedSquaringGivesTheExactPowers) {
     int m_n;
     double m_expected;
   } const kCases[] = {
-      {2.0, 10, 1024.0},  {2.0, -2, 0.25},   {-3.0, 3, -27.0},         {-3.0, 4, 81.0},
-      {1.5, 7, 17.0859375}, {7.25, 0, 1.0},  {0.0, 0, 1.0},            {0.0, 5, 0.0},
-      {10.0, 22, 1e22},   {0.5, 31, 0x1p-31}, {2.0, 1023, 0x1p1023},    {2.0, 1024, HUGE_VAL},
-      {2.0, INT_MIN, 0.0}, {0.0, -1, HUGE_VAL}, {-1.0, INT_MAX, -1.0},
+      {2.0, 10, 1024.0},    {2.0, -2, 0.25},     {-3.0, 3, -27.0},      {-3.0, 4, 81.0},
+      {1.5, 7, 17.0859375}, {7.25, 0, 1.0},      {0.0, 0, 1.0},         {0.0, 5, 0.0},
+      {10.0, 22, 1e22},     {0.5, 31, 0x1p-31},  {2.0, 1023, 0x1p1023}, {2.0, 1024, HUGE_VAL},
+      {2.0, INT_MIN, 0.0},  {0.0, -1, HUGE_VAL}, {-1.0, INT_MAX, -1.0},
   };
   for (const Case& k : kCases) {
     EXPECT_EQ(CrossDetection_Power(k.m_x, k.m_n), k.m_expected) << k.m_x << "^" << k.m_n;

@@ -13,7 +13,8 @@ extern "C" {
 // Filters i_src into o_dst (width x height bytes; the same buffer filters in place). Which values take
 // part follows the flat-field output type: all of them without an output curve, else
 // 10 to 240. Images under 5 rows or columns are copied unchanged.
-int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width, int i_height);
+int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width,
+                        int i_height);
 
 // Population standard deviation of the (2 radius + 1)^2 window centred on each pixel,
 // from exact integer window sums, into o_std (width x height floats); pixels whose window

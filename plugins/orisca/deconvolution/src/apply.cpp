@@ -9,7 +9,8 @@
 #include <cstring>
 #include <limits>
 
-int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width, int i_height) {
+int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_width,
+                        int i_height) {
   if (!i_src || !o_dst || i_width <= 0 || i_height <= 0) return DECONV_ERR_ARGUMENT;
   const uint64_t l_count = uint64_t(i_width) * uint64_t(i_height);
   // Too small for the 5 x 5 window and the two-pixel borders: nothing to filter.
@@ -26,13 +27,16 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
   deconvolution::Flatness l_flatness(i_width);
   if (!l_ring || !l_flat || !l_work || !l_flatness.valid()) return DECONV_ERR_MEMORY;
 
-  const deconvolution::ValueWindow l_window =
-      GlobalUniformity_GetType() == GU_OUTPUT_NONE ? deconvolution::ValueWindow{0, 255}
-                                                   : deconvolution::ValueWindow{10, 240};
+  const deconvolution::ValueWindow l_window = GlobalUniformity_GetType() == GU_OUTPUT_NONE
+                                                  ? deconvolution::ValueWindow{0, 255}
+                                                  : deconvolution::ValueWindow{10, 240};
   unsigned char* l_out = l_ring.get() + 5 * l_w;  // the row being made
-  auto l_source = [&](int i_y) -> const unsigned char* { return l_ring.get() + static_cast<size_t>(i_y % 5) * l_w; };
+  auto l_source = [&](int i_y) -> const unsigned char* {
+    return l_ring.get() + static_cast<size_t>(i_y % 5) * l_w;
+  };
   auto l_take = [&](int i_y) {
-    std::memcpy(l_ring.get() + static_cast<size_t>(i_y % 5) * l_w, i_src + static_cast<size_t>(i_y) * l_w, l_w);
+    std::memcpy(l_ring.get() + static_cast<size_t>(i_y % 5) * l_w,
+                i_src + static_cast<size_t>(i_y) * l_w, l_w);
   };
   for (int l_y = 0; l_y < 3; ++l_y) l_take(l_y);
   l_flatness.add(l_source(0));
@@ -50,8 +54,8 @@ int Deconvolution_Apply(const unsigned char* i_src, unsigned char* o_dst, int i_
     std::memcpy(l_out, l_row, l_w);
     const unsigned char* l_vertical = nullptr;
     if (l_y >= 2 && l_y <= i_height - 3) {
-      const unsigned char* const l_rows[5] = {l_source(l_y - 2), l_source(l_y - 1), l_row, l_source(l_y + 1),
-                                              l_source(l_y + 2)};
+      const unsigned char* const l_rows[5] = {l_source(l_y - 2), l_source(l_y - 1), l_row,
+                                              l_source(l_y + 1), l_source(l_y + 2)};
       l_flatness.middleRow(l_flat.get());
       deconvolution::filterInnerRow(l_rows, l_flat.get(), l_out, i_width, l_window, l_work.get());
     } else {

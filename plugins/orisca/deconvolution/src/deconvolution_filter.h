@@ -20,15 +20,16 @@ size_t innerWorkFloats(int i_width);
 
 // Columns 2 to width - 3 of the row whose source rows -2 to +2 are i_rows: pixels whose source
 // value lies in the window are smoothed where i_flat is set and sharpened elsewhere.
-void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat, unsigned char* io_out,
-                    int i_width, ValueWindow i_window, float* io_work);
+void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat,
+                    unsigned char* io_out, int i_width, ValueWindow i_window, float* io_work);
 
 // The border pixels of a row from its source row and the rows above and below it (as the
 // border rule picks them): the two outer columns on each side, and columns 2 to width - 3 when
 // i_vertical (the row below for the two top rows, the row above for the two bottom ones) is
 // not null. Each is a mean of four source pixels.
-void filterBorderRow(const unsigned char* i_up, const unsigned char* i_row, const unsigned char* i_down,
-                     const unsigned char* i_vertical, unsigned char* io_out, int i_width);
+void filterBorderRow(const unsigned char* i_up, const unsigned char* i_row,
+                     const unsigned char* i_down, const unsigned char* i_vertical,
+                     unsigned char* io_out, int i_width);
 
 // Running 5 x 5 window sums of values and squares over a band of five rows, giving for each
 // pixel of the band's middle row whether its population standard deviation lies below the

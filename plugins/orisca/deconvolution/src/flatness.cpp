@@ -56,8 +56,10 @@ void Flatness::middleRow(uint8_t* o_flat) const {
   uint8_t* __restrict l_flat = o_flat;
   // With a radius of 2, n * sum of squares and sum^2 stay below 2^31.
   for (size_t l_x = 2; l_x + 2 < m_width; ++l_x) {
-    const int32_t l_s1 = static_cast<int32_t>(l_sum[l_x - 2] + l_sum[l_x - 1] + l_sum[l_x] + l_sum[l_x + 1] + l_sum[l_x + 2]);
-    const int32_t l_s2 = static_cast<int32_t>(l_sq[l_x - 2] + l_sq[l_x - 1] + l_sq[l_x] + l_sq[l_x + 1] + l_sq[l_x + 2]);
+    const int32_t l_s1 = static_cast<int32_t>(l_sum[l_x - 2] + l_sum[l_x - 1] + l_sum[l_x] +
+                                              l_sum[l_x + 1] + l_sum[l_x + 2]);
+    const int32_t l_s2 = static_cast<int32_t>(l_sq[l_x - 2] + l_sq[l_x - 1] + l_sq[l_x] +
+                                              l_sq[l_x + 1] + l_sq[l_x + 2]);
     l_flat[l_x] = (k_n * l_s2 - l_s1 * l_s1) < l_limit;
   }
 }

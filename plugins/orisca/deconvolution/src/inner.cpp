@@ -22,7 +22,8 @@ struct Kernel {
 };
 
 // Weights add up to 16384.
-constexpr Kernel k_sharpen = {{-1, 28, -19, 28, -1}, {6, -76, -1752, -76, 6}, {-1, -396, 20892, -396, -1}};
+constexpr Kernel k_sharpen = {
+    {-1, 28, -19, 28, -1}, {6, -76, -1752, -76, 6}, {-1, -396, 20892, -396, -1}};
 
 struct Smoothing {
   Kernel m_kernel;
@@ -60,9 +61,9 @@ void rowSums(const unsigned char* __restrict i_r0, const unsigned char* __restri
 
 // The column sums of one kernel: o_u[j][x] = a[j] A[x] + b[j] B[x] + c[j] C[x], j = 0 (columns
 // +-2), 1 (+-1), 2 (the centre column).
-void columnSums(const float* __restrict i_a, const float* __restrict i_b, const float* __restrict i_c,
-                const Kernel& i_k, float* __restrict o_u0, float* __restrict o_u1, float* __restrict o_u2,
-                size_t i_count) {
+void columnSums(const float* __restrict i_a, const float* __restrict i_b,
+                const float* __restrict i_c, const Kernel& i_k, float* __restrict o_u0,
+                float* __restrict o_u1, float* __restrict o_u2, size_t i_count) {
   for (size_t l_x = 0; l_x < i_count; ++l_x) {
     o_u0[l_x] = i_k.m_a[0] * i_a[l_x] + i_k.m_b[0] * i_b[l_x] + i_k.m_c[0] * i_c[l_x];
     o_u1[l_x] = i_k.m_a[1] * i_a[l_x] + i_k.m_b[1] * i_b[l_x] + i_k.m_c[1] * i_c[l_x];
@@ -70,8 +71,8 @@ void columnSums(const float* __restrict i_a, const float* __restrict i_b, const 
   }
 }
 
-void pixelSums(const float* __restrict i_u0, const float* __restrict i_u1, const float* __restrict i_u2,
-               float* __restrict o_sum, size_t i_count) {
+void pixelSums(const float* __restrict i_u0, const float* __restrict i_u1,
+               const float* __restrict i_u2, float* __restrict o_sum, size_t i_count) {
   for (size_t l_x = 2; l_x < i_count - 2; ++l_x)
     o_sum[l_x] = i_u0[l_x - 2] + i_u0[l_x + 2] + i_u1[l_x - 1] + i_u1[l_x + 1] + i_u2[l_x];
 }
@@ -101,8 +102,8 @@ constexpr size_t k_chunk = 256;
 
 size_t innerWorkFloats(int) { return 8 * (k_chunk + 4); }
 
-void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat, unsigned char* io_out,
-                    int i_width, ValueWindow i_window, float* io_work) {
+void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat,
+                    unsigned char* io_out, int i_width, ValueWindow i_window, float* io_work) {
   static const Smoothing s_smooth = buildSmoothing();
   const size_t l_w = static_cast<size_t>(i_width);
   const size_t l_n = k_chunk + 4;
@@ -117,12 +118,14 @@ void filterInnerRow(const unsigned char* const i_rows[5], const uint8_t* i_flat,
   // Chunk [s, s + count) makes pixels s + 2 to s + count - 3.
   for (size_t l_s = 0; l_s + 4 < l_w; l_s += k_chunk) {
     const size_t l_count = l_w - l_s < l_n ? l_w - l_s : l_n;
-    rowSums(i_rows[0] + l_s, i_rows[1] + l_s, i_rows[2] + l_s, i_rows[3] + l_s, i_rows[4] + l_s, l_a, l_b, l_c, l_count);
+    rowSums(i_rows[0] + l_s, i_rows[1] + l_s, i_rows[2] + l_s, i_rows[3] + l_s, i_rows[4] + l_s,
+            l_a, l_b, l_c, l_count);
     columnSums(l_a, l_b, l_c, k_sharpen, l_u0, l_u1, l_u2, l_count);
     pixelSums(l_u0, l_u1, l_u2, l_sharp, l_count);
     columnSums(l_a, l_b, l_c, s_smooth.m_kernel, l_u0, l_u1, l_u2, l_count);
     pixelSums(l_u0, l_u1, l_u2, l_smooth, l_count);
-    selectRow(i_rows[2] + l_s, i_flat + l_s, l_sharp, l_smooth, s_smooth.m_total, i_window, io_out + l_s, l_count);
+    selectRow(i_rows[2] + l_s, i_flat + l_s, l_sharp, l_smooth, s_smooth.m_total, i_window,
+              io_out + l_s, l_count);
   }
 }
 

@@ -19,7 +19,7 @@ int Deconvolution_LocalStdDev(const unsigned char* i_img, int i_width, int i_hei
   if (!l_buf) return DECONV_ERR_MEMORY;
   uint32_t* l_colSum = l_buf.get();
   uint32_t* l_colSq = l_colSum + l_w;
-  uint32_t* l_pre = l_colSq + l_w;   // l_w + 1 prefixes of l_colSum
+  uint32_t* l_pre = l_colSq + l_w;  // l_w + 1 prefixes of l_colSum
   uint32_t* l_preSq = l_pre + l_w + 1;
   std::memset(o_std, 0, l_w * static_cast<size_t>(i_height) * sizeof(float));
 
@@ -52,7 +52,8 @@ int Deconvolution_LocalStdDev(const unsigned char* i_img, int i_width, int i_hei
       // n^2 variance = n * sum of squares - sum^2, exact and never negative; a flat window
       // gives exactly 0 however bright it is.
       const int32_t l_s1 = static_cast<int32_t>(l_pre[l_x + i_radius + 1] - l_pre[l_x - i_radius]);
-      const int32_t l_s2 = static_cast<int32_t>(l_preSq[l_x + i_radius + 1] - l_preSq[l_x - i_radius]);
+      const int32_t l_s2 =
+          static_cast<int32_t>(l_preSq[l_x + i_radius + 1] - l_preSq[l_x - i_radius]);
       l_out[l_x] = std::sqrt(static_cast<float>(l_n * l_s2 - l_s1 * l_s1)) / l_nf;
     }
     const unsigned char* l_outRow = i_img + static_cast<size_t>(l_y - i_radius) * l_w;

@@ -39,14 +39,18 @@ TEST(Deconvolution, ValuesOutsideTheWindowKeepTheirValueWithAnOutputCurve) {
   std::mt19937 l_rng(9);
   Bytes l_img(15 * 15);
   for (auto& l_v : l_img) l_v = static_cast<unsigned char>(20 + l_rng() % 200);
-  struct Case { int m_type, m_value; bool m_kept; };
+  struct Case {
+    int m_type, m_value;
+    bool m_kept;
+  };
   for (const Case l_c : {Case{GU_OUTPUT_STRETCH, 5, true}, Case{GU_OUTPUT_STRETCH, 250, true},
                          Case{GU_OUTPUT_TONE_CURVE, 9, true}, Case{GU_OUTPUT_TONE_CURVE, 241, true},
                          Case{GU_OUTPUT_NONE, 5, false}, Case{GU_OUTPUT_NONE, 250, false}}) {
     ASSERT_EQ(0, setOutputType(l_c.m_type));
     l_img[7 * 15 + 7] = static_cast<unsigned char>(l_c.m_value);
     const int l_out = filtered(l_img, 15, 15)[7 * 15 + 7];
-    EXPECT_EQ(l_c.m_kept, l_out == l_c.m_value) << "type " << l_c.m_type << " value " << l_c.m_value << " -> " << l_out;
+    EXPECT_EQ(l_c.m_kept, l_out == l_c.m_value)
+        << "type " << l_c.m_type << " value " << l_c.m_value << " -> " << l_out;
   }
 }
 
@@ -55,9 +59,13 @@ TEST(Deconvolution, BordersAreMeansOfFourSourcePixels) {
   ASSERT_EQ(0, setOutputType(GU_OUTPUT_NONE));
   Bytes l_img(25);
   for (int l_y = 0; l_y < 5; ++l_y)
-    for (int l_x = 0; l_x < 5; ++l_x) l_img[l_y * 5 + l_x] = static_cast<unsigned char>(10 * l_y + l_x);
+    for (int l_x = 0; l_x < 5; ++l_x)
+      l_img[l_y * 5 + l_x] = static_cast<unsigned char>(10 * l_y + l_x);
   const Bytes l_out = filtered(l_img, 5, 5);
-  struct Case { int m_y, m_x, m_expected; const char* m_why; };
+  struct Case {
+    int m_y, m_x, m_expected;
+    const char* m_why;
+  };
   const Case l_cases[] = {
       {0, 0, (0 + 10 + 10 + 1) >> 2, "row 1 stands in above row 0"},
       {0, 1, (1 + 11 + 11 + 2) >> 2, "column 1 takes column 2"},
@@ -76,7 +84,9 @@ TEST(Deconvolution, BordersAreMeansOfFourSourcePixels) {
 
 TEST(Deconvolution, ImagesUnderFiveRowsOrColumnsAreCopied) {
   std::mt19937 l_rng(1);
-  struct Size { int m_w, m_h; };
+  struct Size {
+    int m_w, m_h;
+  };
   for (const Size l_s : {Size{1, 1}, Size{4, 40}, Size{40, 4}, Size{4, 4}, Size{1, 9}}) {
     Bytes l_img(size_t(l_s.m_w) * l_s.m_h);
     for (auto& l_v : l_img) l_v = static_cast<unsigned char>(l_rng());
@@ -86,7 +96,12 @@ TEST(Deconvolution, ImagesUnderFiveRowsOrColumnsAreCopied) {
 
 TEST(Deconvolution, RefusalsAreReportedAndLeaveTheDestination) {
   unsigned char l_src[64] = {}, l_dst[64];
-  struct Case { const unsigned char* m_src; unsigned char* m_dst; int m_w, m_h, m_rc; const char* m_why; };
+  struct Case {
+    const unsigned char* m_src;
+    unsigned char* m_dst;
+    int m_w, m_h, m_rc;
+    const char* m_why;
+  };
   const Case l_cases[] = {
       {nullptr, l_dst, 8, 8, DECONV_ERR_ARGUMENT, "no source"},
       {l_src, nullptr, 8, 8, DECONV_ERR_ARGUMENT, "no destination"},
@@ -113,8 +128,10 @@ TEST(DeconvolutionInPlace, SameAsIntoAnotherBuffer) {
     for (size_t l_i = 0; l_i < l_src.size(); ++l_i)
       l_src[l_i] = static_cast<unsigned char>((l_i / 7) % 3 == 0 ? 120 : (l_i * 2654435761u) >> 24);
     std::vector<unsigned char> l_apart(l_src.size()), l_inPlace = l_src;
-    ASSERT_EQ(Deconvolution_Apply(l_src.data(), l_apart.data(), l_size.first, l_size.second), DECONV_OK);
-    ASSERT_EQ(Deconvolution_Apply(l_inPlace.data(), l_inPlace.data(), l_size.first, l_size.second), DECONV_OK);
+    ASSERT_EQ(Deconvolution_Apply(l_src.data(), l_apart.data(), l_size.first, l_size.second),
+              DECONV_OK);
+    ASSERT_EQ(Deconvolution_Apply(l_inPlace.data(), l_inPlace.data(), l_size.first, l_size.second),
+              DECONV_OK);
     EXPECT_EQ(l_inPlace, l_apart) << l_size.first << " x " << l_size.second;
   }
 }

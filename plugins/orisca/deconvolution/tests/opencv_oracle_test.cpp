@@ -11,8 +11,8 @@
 
 namespace {
 
-const float k_sharpen[25] = {-1, 28,   -19,  28,  -1, 6,  -76,  -1752, -76,  6,  -1, -396, 20892,
-                             -396, -1, 6, -76, -1752, -76, 6, -1, 28, -19, 28, -1};
+const float k_sharpen[25] = {-1,   28, -19, 28,  -1,    6,   -76, -1752, -76, 6,   -1, -396, 20892,
+                             -396, -1, 6,   -76, -1752, -76, 6,   -1,    28,  -19, 28, -1};
 
 cv::Mat filterFloat(const cv::Mat& i_img, const cv::Mat& i_kernel) {
   cv::Mat l_f, l_out;
@@ -39,7 +39,8 @@ TEST(DeconvolutionOracle, SharpenAndSmoothMatchFilter2D) {
   ASSERT_EQ(4096, l_weights[12]);
   ASSERT_EQ(0, l_weights[0]);
   cv::Mat l_smoothKernel(5, 5, CV_32F);
-  for (int l_i = 0; l_i < 25; ++l_i) l_smoothKernel.at<float>(l_i / 5, l_i % 5) = float(l_weights[l_i]);
+  for (int l_i = 0; l_i < 25; ++l_i)
+    l_smoothKernel.at<float>(l_i / 5, l_i % 5) = float(l_weights[l_i]);
   const cv::Mat l_sharpKernel(5, 5, CV_32F, const_cast<float*>(k_sharpen));
 
   // Noisy texture in some tiles, nearly flat ones in others, so both branches run often.
@@ -55,7 +56,8 @@ TEST(DeconvolutionOracle, SharpenAndSmoothMatchFilter2D) {
   Bytes l_src(l_img.data, l_img.data + size_t(l_w) * l_h), l_dst(l_src.size());
   ASSERT_EQ(DECONV_OK, Deconvolution_Apply(l_src.data(), l_dst.data(), l_w, l_h));
 
-  const cv::Mat l_sharp = filterFloat(l_img, l_sharpKernel), l_smooth = filterFloat(l_img, l_smoothKernel);
+  const cv::Mat l_sharp = filterFloat(l_img, l_sharpKernel),
+                l_smooth = filterFloat(l_img, l_smoothKernel);
   int l_flat = 0, l_sharpCount = 0;
   for (int l_y = 2; l_y < l_h - 2; ++l_y)
     for (int l_x = 2; l_x < l_w - 2; ++l_x) {

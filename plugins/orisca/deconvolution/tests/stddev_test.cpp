@@ -31,14 +31,16 @@ TEST(DeconvolutionStdDev, MatchesBruteForceOnAFullSizeBrightFrame) {
   for (int l_y = 0; l_y < l_h; ++l_y)
     for (int l_x = 0; l_x < l_w; ++l_x) {
       const bool l_noisy = ((l_x / 50) + (l_y / 50)) % 2 == 0;
-      l_img[size_t(l_y) * l_w + l_x] = static_cast<unsigned char>(l_noisy ? 200 + l_rng() % 56 : 250);
+      l_img[size_t(l_y) * l_w + l_x] =
+          static_cast<unsigned char>(l_noisy ? 200 + l_rng() % 56 : 250);
     }
   std::vector<float> l_std(l_img.size(), -1.0f);
   ASSERT_EQ(DECONV_OK, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 2, l_std.data()));
   std::mt19937 l_pick(4);
   for (int l_k = 0; l_k < 20000; ++l_k) {
     const int l_x = 2 + int(l_pick() % (l_w - 4)), l_y = 2 + int(l_pick() % (l_h - 4));
-    ASSERT_NEAR(bruteStd(l_img, l_w, l_x, l_y, 2), l_std[size_t(l_y) * l_w + l_x], 1e-4) << l_x << "," << l_y;
+    ASSERT_NEAR(bruteStd(l_img, l_w, l_x, l_y, 2), l_std[size_t(l_y) * l_w + l_x], 1e-4)
+        << l_x << "," << l_y;
   }
   // Flat patches far down the frame are exactly flat.
   EXPECT_EQ(0.0f, l_std[size_t(1475) * l_w + 1525]);
@@ -59,8 +61,10 @@ TEST(DeconvolutionStdDev, OtherRadiiAndRefusals) {
       for (int l_x = l_r; l_x < l_w - l_r; ++l_x)
         ASSERT_NEAR(bruteStd(l_img, l_w, l_x, l_y, l_r), l_std[size_t(l_y) * l_w + l_x], 1e-3);
   }
-  EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 0, l_std.data()));
-  EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 7, l_std.data()));
+  EXPECT_EQ(DECONV_ERR_ARGUMENT,
+            Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 0, l_std.data()));
+  EXPECT_EQ(DECONV_ERR_ARGUMENT,
+            Deconvolution_LocalStdDev(l_img.data(), l_w, l_h, 7, l_std.data()));
   EXPECT_EQ(DECONV_ERR_ARGUMENT, Deconvolution_LocalStdDev(nullptr, l_w, l_h, 2, l_std.data()));
 }
 

@@ -16,11 +16,11 @@ extern "C" {
 
 // Results; Orisca's entry points add -32000.
 #define DTPR_OK 0
-#define DTPR_ERR_PRIMITIVE (-1)   // resize or copy of libqmx failed
-#define DTPR_ERR_MEMORY (-2)      // allocation failed
-#define DTPR_ERR_ARGUMENT (-3)    // bad argument or context state
+#define DTPR_ERR_PRIMITIVE (-1)     // resize or copy of libqmx failed
+#define DTPR_ERR_MEMORY (-2)        // allocation failed
+#define DTPR_ERR_ARGUMENT (-3)      // bad argument or context state
 #define DTPR_ERR_SEGMENTATION (-5)  // a libqmx call of the segmentation failed
-#define DTPR_ERR_GEOMETRY (-6)    // no correction maps, or the correction failed
+#define DTPR_ERR_GEOMETRY (-6)      // no correction maps, or the correction failed
 
 typedef enum DtprState {
   DTPR_STATE_CAPTURED = 0,
@@ -63,8 +63,7 @@ int DTPR_ProcessImage(DTPR_Session* io_session, const BDS_Image* i_frame, int i_
                       BDS_Image* io_output, DTPR_PresenceResult* o_result);
 // Writes the chosen frame corrected to the output area into io_image (its pixels must hold the
 // output area), the final state and the chosen finger scores, then releases the context.
-int DTPR_Close(DTPR_Session* io_session, BDS_Image* io_image,
-               DTPR_PresenceResult* io_result);
+int DTPR_Close(DTPR_Session* io_session, BDS_Image* io_image, DTPR_PresenceResult* io_result);
 // One frame of a single-frame context (the sensor-cleaning check).
 int DTPR_CheckCleanSensor(DTPR_Session* io_session, const BDS_Image* i_frame,
                           DTPR_PresenceResult* o_result);

@@ -39,7 +39,7 @@ struct DTPR_Context {
   int m_trackLength;
   int m_retries;
   DTPR_Parameters m_params;
-  char m_text[DTPR_TEXT_AREA];  // reserved text, written by DTPR_FormatText only
+  char m_text[DTPR_TEXT_AREA];      // reserved text, written by DTPR_FormatText only
   int m_centreX[DTPR_MAX_FINGERS];  // output coordinates
   int m_centreY[DTPR_MAX_FINGERS];
   int m_chosenIndex;

@@ -68,8 +68,9 @@ int DTPR_PickCandidates(const DTPR_Region* i_regions, int i_count, const unsigne
     if (i_regions[i].m_pixels > 100) o_candidates->m_items[o_candidates->m_count++] = i_regions[i];
   }
   DTPR_Region* l_items = o_candidates->m_items;
-  std::stable_sort(l_items, l_items + o_candidates->m_count,
-                   [](const DTPR_Region& a, const DTPR_Region& b) { return a.m_meanCol < b.m_meanCol; });
+  std::stable_sort(
+      l_items, l_items + o_candidates->m_count,
+      [](const DTPR_Region& a, const DTPR_Region& b) { return a.m_meanCol < b.m_meanCol; });
   int l_rejected = 0;
   for (int i = 0; i < o_candidates->m_count; ++i) {
     const int l_score = fingerScore(l_items[i], i_quarter, i_rows, i_cols);

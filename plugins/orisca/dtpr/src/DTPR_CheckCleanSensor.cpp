@@ -23,8 +23,7 @@ int DTPR_CheckCleanSensor(DTPR_Session* io_session, const BDS_Image* i_frame,
   BDS_Image l_output = *i_frame;
   l_output.m_width = i_frame->m_width / 4;
   l_output.m_height = i_frame->m_height / 4;
-  l_output.m_imageData =
-      (unsigned char*)malloc((size_t)l_output.m_width * l_output.m_height + 1);
+  l_output.m_imageData = (unsigned char*)malloc((size_t)l_output.m_width * l_output.m_height + 1);
   if (l_output.m_imageData == nullptr) return DTPR_ERR_MEMORY;
   DTPR_PresenceResult l_result;
   memset(&l_result, 0, sizeof(l_result));

@@ -37,8 +37,7 @@ int correctChosen(GeometryCorrector** io_corrector, const DTPR_Context* c, BDS_I
 
 }  // namespace
 
-int DTPR_Close(DTPR_Session* io_session, BDS_Image* io_image,
-               DTPR_PresenceResult* io_result) {
+int DTPR_Close(DTPR_Session* io_session, BDS_Image* io_image, DTPR_PresenceResult* io_result) {
   if (io_session == nullptr || io_session->m_detection == nullptr || io_image == nullptr ||
       io_image->m_imageData == nullptr || io_result == nullptr) {
     return DTPR_ERR_ARGUMENT;

@@ -47,14 +47,16 @@ void rank(const unsigned char* i_src, int i_rows, int i_cols, const int* i_dx, c
 int DTPR_GreyDilate(const unsigned char* i_src, int i_rows, int i_cols, const int* i_dx,
                     const int* i_dy, int i_count, unsigned char* o_dst) {
   if (!valid(i_src, i_rows, i_cols, i_dx, i_dy, i_count, o_dst)) return DTPR_ERR_ARGUMENT;
-  rank(i_src, i_rows, i_cols, i_dx, i_dy, i_count, -1, [](int a, int b) { return a > b; }, o_dst);
+  rank(
+      i_src, i_rows, i_cols, i_dx, i_dy, i_count, -1, [](int a, int b) { return a > b; }, o_dst);
   return DTPR_OK;
 }
 
 int DTPR_GreyErode(const unsigned char* i_src, int i_rows, int i_cols, const int* i_dx,
                    const int* i_dy, int i_count, unsigned char* o_dst) {
   if (!valid(i_src, i_rows, i_cols, i_dx, i_dy, i_count, o_dst)) return DTPR_ERR_ARGUMENT;
-  rank(i_src, i_rows, i_cols, i_dx, i_dy, i_count, 1, [](int a, int b) { return a < b; }, o_dst);
+  rank(
+      i_src, i_rows, i_cols, i_dx, i_dy, i_count, 1, [](int a, int b) { return a < b; }, o_dst);
   return DTPR_OK;
 }
 

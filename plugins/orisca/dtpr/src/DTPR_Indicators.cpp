@@ -112,8 +112,8 @@ int distanceToRegion(const DTPR_LabelView* v, const DTPR_Region& r, unsigned cha
 }
 
 // Smallest gap between neighbouring kept candidates, 500 when none counts.
-int smallestGap(const DTPR_Candidates* i_c, const int* i_kept, int i_nKept,
-                const DTPR_LabelView* v, int* o_gap) {
+int smallestGap(const DTPR_Candidates* i_c, const int* i_kept, int i_nKept, const DTPR_LabelView* v,
+                int* o_gap) {
   *o_gap = 500;
   if (i_nKept < 2 || v->m_labels == nullptr) return DTPR_OK;
   const size_t l_pixels = (size_t)v->m_rows * v->m_cols;
@@ -186,8 +186,9 @@ int DTPR_ComputeIndicators(DTPR_Context* io_context, const DTPR_Candidates* i_ca
   if (ind[0] || ind[1]) {
     const DTPR_Region& l_left = i_candidates->m_items[l_kept[0]];
     const DTPR_Region& l_right = i_candidates->m_items[l_kept[l_n - 1]];
-    const int l_margin = ind[0] && ind[1] ? 0 : ind[0] ? 2 * i_labels->m_cols - l_right.m_maxCol
-                                                       : l_left.m_minCol;
+    const int l_margin = ind[0] && ind[1] ? 0
+                         : ind[0]         ? 2 * i_labels->m_cols - l_right.m_maxCol
+                                          : l_left.m_minCol;
     if (l_margin <= 29 && !ind[4]) {
       ind[5] = 1;
       ind[0] = ind[1] = 0;

@@ -56,10 +56,8 @@ int DTPR_Label(const unsigned char* i_binary, int i_rows, int i_cols, uint16_t* 
       if (l_in[x] <= 250) continue;
       int l_label = 0;
       const int l_neighbours[4] = {
-          x > 0 ? l_out[x - 1] : 0,
-          l_up != nullptr && x > 0 ? l_up[x - 1] : 0,
-          l_up != nullptr ? l_up[x] : 0,
-          l_up != nullptr && x + 1 < i_cols ? l_up[x + 1] : 0};
+          x > 0 ? l_out[x - 1] : 0, l_up != nullptr && x > 0 ? l_up[x - 1] : 0,
+          l_up != nullptr ? l_up[x] : 0, l_up != nullptr && x + 1 < i_cols ? l_up[x + 1] : 0};
       for (int n : l_neighbours) {
         if (n == 0) continue;
         l_label = l_label == 0 ? findRoot(l_parent, n) : join(l_parent, l_label, n);

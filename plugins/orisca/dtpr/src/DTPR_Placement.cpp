@@ -91,8 +91,8 @@ void DTPR_CountAndPlace(DTPR_Context* io_context, DTPR_Candidates* io_candidates
   }
 }
 
-void DTPR_SetFingerBoxes(DTPR_Context* io_context, const DTPR_Candidates* i_candidates,
-                         int i_rows, int i_cols) {
+void DTPR_SetFingerBoxes(DTPR_Context* io_context, const DTPR_Candidates* i_candidates, int i_rows,
+                         int i_cols) {
   const DTPR_Region* l_items = i_candidates->m_items;
   const double l_f = io_context->m_factor;
   auto toOutput = [l_f](int i_v, int i_size) {

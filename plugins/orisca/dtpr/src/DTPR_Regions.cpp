@@ -48,7 +48,7 @@ int DTPR_BuildRegions(const uint16_t* i_labels, int i_rows, int i_cols, int i_la
 }
 
 void DTPR_SortBySize(DTPR_Region* io_regions, int i_count) {
-  std::stable_sort(io_regions, io_regions + i_count, [](const DTPR_Region& a, const DTPR_Region& b) {
-    return a.m_pixels > b.m_pixels;
-  });
+  std::stable_sort(
+      io_regions, io_regions + i_count,
+      [](const DTPR_Region& a, const DTPR_Region& b) { return a.m_pixels > b.m_pixels; });
 }

@@ -122,8 +122,8 @@ int closeBinary(const unsigned char* i_binary, int i_rows, int i_cols, int i_siz
   if (ippiMorphAdvInitAlloc_8u_C1R(&l_state, l_roi, l_ones, l_mask, l_anchor) != 0) {
     return DTPR_ERR_SEGMENTATION;
   }
-  const IppStatus l_status =
-      ippiMorphCloseBorder_8u_C1R(i_binary, i_cols, o_closed, i_cols, l_roi, ippBorderRepl, l_state);
+  const IppStatus l_status = ippiMorphCloseBorder_8u_C1R(i_binary, i_cols, o_closed, i_cols, l_roi,
+                                                         ippBorderRepl, l_state);
   ippiMorphAdvFree(l_state);
   return l_status == 0 ? DTPR_OK : DTPR_ERR_SEGMENTATION;
 }
@@ -183,8 +183,8 @@ int labelFrame(const unsigned char* i_filtered, int i_rows, int i_cols, int i_fi
   const IppiRect l_roi = {0, 0, i_cols, i_rows};
   const IppiSize l_labelSize = {l_lc, l_lr};
   memset(io_buf.m_labelImage, 255, (size_t)l_pixels);
-  if (ippiResize_8u_C1R(i_filtered, l_size, i_cols, l_roi, io_buf.m_labelImage, l_lc,
-                        l_labelSize, 0.5, 0.5, IPPI_INTER_LINEAR) != 0) {
+  if (ippiResize_8u_C1R(i_filtered, l_size, i_cols, l_roi, io_buf.m_labelImage, l_lc, l_labelSize,
+                        0.5, 0.5, IPPI_INTER_LINEAR) != 0) {
     return DTPR_ERR_SEGMENTATION;
   }
   DTPR_Threshold(io_buf.m_labelImage, l_lr, l_lc, meanThreshold(io_buf.m_labelImage, l_pixels),
@@ -232,8 +232,8 @@ int findCandidates(const unsigned char* i_image, int i_rows, int i_cols, Buffers
   if (countRegions(l_regions, i_labelCount) > 0) {
     DTPR_MergeRegions(l_regions, i_labelCount, l_join);
     DTPR_SortBySize(l_regions, i_labelCount);
-    *o_rejected = DTPR_PickCandidates(l_regions, i_labelCount, i_image, i_rows, i_cols,
-                                      o_candidates);
+    *o_rejected =
+        DTPR_PickCandidates(l_regions, i_labelCount, i_image, i_rows, i_cols, o_candidates);
   }
   for (int l = 0; l < i_labelCount; ++l) {
     int l_root = l;

@@ -8,7 +8,7 @@
 typedef struct DTPR_Candidates {
   DTPR_Region m_items[DTPR_MAX_CANDIDATES];
   int m_count;
-  int m_kept;  // candidates that keep a positive score
+  int m_kept;                           // candidates that keep a positive score
   int m_position[DTPR_MAX_CANDIDATES];  // finger position a kept candidate is placed on, else -1
 } DTPR_Candidates;
 
@@ -45,5 +45,5 @@ int DTPR_ComputeIndicators(DTPR_Context* io_context, const DTPR_Candidates* i_ca
                            const DTPR_LabelView* i_labels);
 
 // Finger boxes of the kept candidates in the reduced output image.
-void DTPR_SetFingerBoxes(DTPR_Context* io_context, const DTPR_Candidates* i_candidates,
-                         int i_rows, int i_cols);
+void DTPR_SetFingerBoxes(DTPR_Context* io_context, const DTPR_Candidates* i_candidates, int i_rows,
+                         int i_cols);

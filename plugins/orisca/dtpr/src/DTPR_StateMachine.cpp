@@ -31,14 +31,14 @@ bool decideByType(DTPR_Context* c, int i_score, Skip* o_skip) {
     }
     return true;
   }
-  if ((t == 5 || t == 6) && (c->m_state == DTPR_STATE_OPENED ||
-                             (c->m_state == DTPR_STATE_OCCUPIED && l_notTracking))) {
+  if ((t == 5 || t == 6) &&
+      (c->m_state == DTPR_STATE_OPENED || (c->m_state == DTPR_STATE_OCCUPIED && l_notTracking))) {
     c->m_state = l_fingerish ? DTPR_STATE_OCCUPIED : DTPR_STATE_EMPTY;
     *o_skip = l_fingerish ? kSkipSaveAndEmptyRun : kSkipSave;
     return true;
   }
-  if ((t == 3 || t == 4) && (c->m_state == DTPR_STATE_OPENED ||
-                             (c->m_state == DTPR_STATE_NOT_FINGER && l_notTracking))) {
+  if ((t == 3 || t == 4) &&
+      (c->m_state == DTPR_STATE_OPENED || (c->m_state == DTPR_STATE_NOT_FINGER && l_notTracking))) {
     c->m_state = c->m_notFinger ? DTPR_STATE_NOT_FINGER : DTPR_STATE_EMPTY;
     *o_skip = c->m_notFinger ? kSkipSaveAndEmptyRun : kSkipSave;
     return true;
@@ -95,10 +95,9 @@ int trackStill(DTPR_Context* c, const DTPR_FrameFindings* f) {
   pushHistory(c, l_match, &l_stable, &l_roughlyStable);
 
   const int l_code2 = c->m_indicatorCleared && c->m_indicatorSeen && c->m_option ? 1 : l_code;
-  const bool l_choose =
-      l_code2 == 2 || (c->m_chosenRejected > 0 && f->m_rejected == 0) ||
-      (c->m_option && !c->m_indicatorCleared && !c->m_indicatorSeen) ||
-      (c->m_countMismatch == 1 && c->m_keptCount == c->m_fingerCount);
+  const bool l_choose = l_code2 == 2 || (c->m_chosenRejected > 0 && f->m_rejected == 0) ||
+                        (c->m_option && !c->m_indicatorCleared && !c->m_indicatorSeen) ||
+                        (c->m_countMismatch == 1 && c->m_keptCount == c->m_fingerCount);
   if (l_choose) {
     c->m_chosenIndex = c->m_frameIndex;
     c->m_countMismatch = c->m_keptCount != c->m_fingerCount;
@@ -113,10 +112,10 @@ int trackStill(DTPR_Context* c, const DTPR_FrameFindings* f) {
       c->m_indicatorRun <= c->m_optionValue) {
     return DTPR_OK;
   }
-  const bool l_end = c->m_trackLength > p.m_max || l_stable >= p.m_waitStab ||
-                     (c->m_trackLength > p.m_waitStab &&
-                      c->m_frameIndex - c->m_chosenIndex > p.m_waitStab &&
-                      l_roughlyStable > p.m_waitStab);
+  const bool l_end =
+      c->m_trackLength > p.m_max || l_stable >= p.m_waitStab ||
+      (c->m_trackLength > p.m_waitStab && c->m_frameIndex - c->m_chosenIndex > p.m_waitStab &&
+       l_roughlyStable > p.m_waitStab);
   if (!l_end) return DTPR_OK;
   // A wrong finger count postpones the end a few times, in case the last finger is coming.
   if (c->m_foundCount == c->m_fingerCount || ++c->m_retries >= p.m_waitCount) {
@@ -161,8 +160,8 @@ int decideByTracking(DTPR_Context* c, const DTPR_FrameFindings* f) {
   }
   if (!l_seen) {
     // The fingers left: after a long enough tracking the chosen frame is final.
-    const bool l_final =
-        n >= 7 || (n >= 4 && c->m_frameIndex - c->m_chosenIndex >= c->m_params.m_wait);
+    const bool l_final = n >= 7 ||
+                         (n >= 4 && c->m_frameIndex - c->m_chosenIndex >= c->m_params.m_wait);
     c->m_state = l_final ? DTPR_STATE_CAPTURED : DTPR_STATE_EMPTY;
     return DTPR_OK;
   }

@@ -99,8 +99,8 @@ GeometryModel modelFromAffine(const Affine& m, int i_rawWidth, int i_rawHeight) 
   return l_model;
 }
 
-GeometryCorrector* buildCorrector(const Affine& i_map, int i_rawWidth, int i_rawHeight,
-                                  int i_width, int i_height) {
+GeometryCorrector* buildCorrector(const Affine& i_map, int i_rawWidth, int i_rawHeight, int i_width,
+                                  int i_height) {
   GeometryCorrector* l_corrector = nullptr;
   if (GeometryLib_Create(&l_corrector) != 0) return nullptr;
   const GeometryModel l_model = modelFromAffine(i_map, i_rawWidth, i_rawHeight);

@@ -47,7 +47,7 @@ Affine slapOptics(int i_rawWidth, int i_rawHeight, int i_width, int i_height);
 GeometryModel modelFromAffine(const Affine& i_map, int i_rawWidth, int i_rawHeight);
 
 // A corrector with built maps for the mapping; null on failure.
-GeometryCorrector* buildCorrector(const Affine& i_map, int i_rawWidth, int i_rawHeight,
-                                  int i_width, int i_height);
+GeometryCorrector* buildCorrector(const Affine& i_map, int i_rawWidth, int i_rawHeight, int i_width,
+                                  int i_height);
 
 }  // namespace dtpr_test

@@ -79,10 +79,14 @@ TEST_F(DtprDetection, OpenRefusesBadArguments) {
     const char* m_name;
     int m_type, m_fingers, m_single, m_option, m_value, m_wait;
   } const kCases[] = {
-      {"type 0", 0, 4, 0, 0, 0, 0},          {"type 9", 9, 4, 0, 0, 0, 0},
-      {"no finger", 1, 0, 0, 0, 0, 0},       {"five fingers", 1, 5, 0, 0, 0, 0},
-      {"single-frame flag 2", 1, 4, 2, 0, 0, 0}, {"option 2", 1, 4, 0, 2, 0, 0},
-      {"wait count -1", 1, 4, 0, 0, 0, -1},  {"option value -1", 1, 4, 0, 1, -1, 0},
+      {"type 0", 0, 4, 0, 0, 0, 0},
+      {"type 9", 9, 4, 0, 0, 0, 0},
+      {"no finger", 1, 0, 0, 0, 0, 0},
+      {"five fingers", 1, 5, 0, 0, 0, 0},
+      {"single-frame flag 2", 1, 4, 2, 0, 0, 0},
+      {"option 2", 1, 4, 0, 2, 0, 0},
+      {"wait count -1", 1, 4, 0, 0, 0, -1},
+      {"option value -1", 1, 4, 0, 1, -1, 0},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.m_name);
@@ -110,8 +114,8 @@ TEST_F(DtprDetection, OpenStoresClampedValues) {
     int m_storedValue, m_storedWait;
   } const kCases[] = {{1, 3, 0, 15, 4}, {1, 40, 1, 40, 2}, {0, 3, 60, 3, 50}, {0, 0, 7, 0, 7}};
   for (const Case& k : kCases) {
-    SCOPED_TRACE(testing::Message() << "option " << k.m_option << " value " << k.m_value
-                                    << " wait " << k.m_wait);
+    SCOPED_TRACE(testing::Message()
+                 << "option " << k.m_option << " value " << k.m_value << " wait " << k.m_wait);
     ASSERT_EQ(DTPR_OK, DTPR_Open(&m_session, 2, 3, 0, k.m_option, k.m_value, k.m_wait));
     const DTPR_Context* c = m_session.m_detection;
     EXPECT_EQ(k.m_storedValue, c->m_optionValue);
@@ -133,15 +137,19 @@ TEST_F(DtprDetection, RegistryParametersAreClampedOrDefaulted) {
       {nullptr, {1000, 15, 3, 0, 4, 15}, 4},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=900\nStability=2\n"
        "WaitStab=0\nWait=0\nMax=5\nWaitFg=1\n",
-       {950, 3, 1, 0, 1, 10}, 2},
+       {950, 3, 1, 0, 1, 10},
+       2},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=2000\nStability=500\n"
        "WaitStab=99\nWait=21\nMax=101\nWaitFg=51\n",
-       {1002, 100, 15, 0, 20, 100}, 50},
+       {1002, 100, 15, 0, 20, 100},
+       50},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nPresence=0xFFFFFFFF\n"
        "Stability=abc\nWaitStab=7\nWait=12\nMax=60\nWaitFg=7\n",
-       {1000, 15, 7, 0, 12, 60}, 7},
+       {1000, 15, 7, 0, 12, 60},
+       7},
       {"[SOFTWARE\\HOLVA\\SLAP\\PresenceDetection\\Parameters]\nWaitFg=0x80000000\n",
-       {1000, 15, 3, 0, 4, 15}, 4},
+       {1000, 15, 3, 0, 4, 15},
+       4},
       {"[SOFTWARE\\HOLVA\\SLAP\\Other]\nPresence=960\nWaitFg=9\n", {1000, 15, 3, 0, 4, 15}, 4},
   };
   setenv("DRAVIK_REGISTRY", l_path.c_str(), 1);

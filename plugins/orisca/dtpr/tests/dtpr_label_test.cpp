@@ -21,12 +21,12 @@ std::vector<unsigned char> randomBinary(int i_rows, int i_cols, int i_percent, u
 TEST(DtprLabel, PartitionMatchesOpenCvAndNumbersInRasterOrder) {
   struct Case {
     int m_rows, m_cols, m_percent;
-  } const kCases[] = {{1, 1, 100}, {1, 50, 50}, {40, 1, 50}, {37, 53, 30}, {64, 64, 50},
-                      {100, 80, 60}, {187, 200, 45}, {50, 50, 100}};
+  } const kCases[] = {{1, 1, 100},  {1, 50, 50},   {40, 1, 50},    {37, 53, 30},
+                      {64, 64, 50}, {100, 80, 60}, {187, 200, 45}, {50, 50, 100}};
   for (const Case& k : kCases) {
     for (unsigned l_seed = 1; l_seed <= 3; ++l_seed) {
-      SCOPED_TRACE(testing::Message() << k.m_rows << "x" << k.m_cols << " " << k.m_percent
-                                      << "% seed " << l_seed);
+      SCOPED_TRACE(testing::Message()
+                   << k.m_rows << "x" << k.m_cols << " " << k.m_percent << "% seed " << l_seed);
       std::vector<unsigned char> l_binary = randomBinary(k.m_rows, k.m_cols, k.m_percent, l_seed);
       std::vector<uint16_t> l_labels(l_binary.size(), 0xFFFF);
       const int l_count = DTPR_Label(l_binary.data(), k.m_rows, k.m_cols, l_labels.data());
@@ -69,11 +69,8 @@ TEST(DtprLabel, ForegroundIsAbove250AndUShapesJoin) {
   const int kRows = 5;
   const int kCols = 7;
   const unsigned char kImage[kRows][kCols] = {
-      {255, 0, 0, 0, 0, 0, 251},
-      {255, 0, 0, 250, 0, 0, 255},
-      {255, 0, 0, 0, 0, 0, 255},
-      {255, 0, 0, 0, 0, 255, 0},
-      {0, 255, 255, 255, 255, 0, 0},
+      {255, 0, 0, 0, 0, 0, 251}, {255, 0, 0, 250, 0, 0, 255},   {255, 0, 0, 0, 0, 0, 255},
+      {255, 0, 0, 0, 0, 255, 0}, {0, 255, 255, 255, 255, 0, 0},
   };
   uint16_t l_labels[kRows * kCols];
   EXPECT_EQ(2, DTPR_Label(&kImage[0][0], kRows, kCols, l_labels));

@@ -10,8 +10,15 @@ namespace {
 
 DTPR_Region region(int i_label, int i_pixels, int i_minCol, int i_minRow, int i_maxCol,
                    int i_maxRow) {
-  return {i_label, i_pixels, i_minCol, i_minRow, i_maxCol, i_maxRow, (i_minCol + i_maxCol) / 2,
-          (i_minRow + i_maxRow) / 2, 0};
+  return {i_label,
+          i_pixels,
+          i_minCol,
+          i_minRow,
+          i_maxCol,
+          i_maxRow,
+          (i_minCol + i_maxCol) / 2,
+          (i_minRow + i_maxRow) / 2,
+          0};
 }
 
 // The background's record (label 0, no pixels) comes last, as the segmentation sorts it.
@@ -25,31 +32,49 @@ TEST(DtprMergeRegions, RegionsInSizeOrder) {
     int m_joinedLabel;  // label the first two records carry afterwards, 0: not joined
   } const kCases[] = {
       {"one above the other, 30 rows apart: merged into the upper",
-       {region(2, 600, 40, 60, 60, 90), region(1, 400, 42, 30, 58, 60)}, {0, 1000}, 1},
+       {region(2, 600, 40, 60, 60, 90), region(1, 400, 42, 30, 58, 60)},
+       {0, 1000},
+       1},
       {"60 rows apart: the lower is discarded",
-       {region(1, 600, 40, 90, 60, 120), region(2, 400, 42, 30, 58, 60)}, {0, 400}, 0},
-      {"side by side: left alone", {region(1, 600, 10, 30, 30, 90), region(2, 400, 50, 30, 70, 90)},
-       {600, 400}, 0},
+       {region(1, 600, 40, 90, 60, 120), region(2, 400, 42, 30, 58, 60)},
+       {0, 400},
+       0},
+      {"side by side: left alone",
+       {region(1, 600, 10, 30, 30, 90), region(2, 400, 50, 30, 70, 90)},
+       {600, 400},
+       0},
       {"five times smaller: discarded",
-       {region(1, 2000, 40, 30, 60, 90), region(2, 300, 40, 100, 60, 110)}, {2000, 0}, 0},
+       {region(1, 2000, 40, 30, 60, 90), region(2, 300, 40, 100, 60, 110)},
+       {2000, 0},
+       0},
       {"a flat strip along the top: discarded",
-       {region(1, 600, 10, 0, 60, 8), region(2, 400, 30, 60, 50, 90)}, {0, 400}, 0},
+       {region(1, 600, 10, 0, 60, 8), region(2, 400, 30, 60, 50, 90)},
+       {0, 400},
+       0},
       {"a lone flat strip (31 x 11, mean row 5): discarded",
-       {region(1, 200, 10, 0, 41, 10), kBackground}, {0, 0}, 0},
+       {region(1, 200, 10, 0, 41, 10), kBackground},
+       {0, 0},
+       0},
       {"a flat strip, the smallest live region: discarded",
        {region(1, 600, 100, 30, 130, 90), region(2, 200, 10, 0, 41, 10), kBackground},
-       {600, 0, 0}, 0},
+       {600, 0, 0},
+       0},
       {"a flat strip before a region already discarded: discarded",
-       {region(1, 200, 10, 0, 41, 10), region(2, 0, 50, 30, 70, 90), kBackground}, {0, 0, 0}, 0},
-      {"a strip of 15 rows is no flat strip", {region(1, 200, 10, 0, 41, 15), kBackground},
-       {200, 0}, 0},
+       {region(1, 200, 10, 0, 41, 10), region(2, 0, 50, 30, 70, 90), kBackground},
+       {0, 0, 0},
+       0},
+      {"a strip of 15 rows is no flat strip",
+       {region(1, 200, 10, 0, 41, 15), kBackground},
+       {200, 0},
+       0},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.m_name);
     std::vector<DTPR_Region> l_regions = k.m_regions;
     std::vector<int> l_join = {0, 1, 2, 3};
     DTPR_MergeRegions(l_regions.data(), (int)l_regions.size(), l_join.data());
-    for (size_t i = 0; i < l_regions.size(); ++i) EXPECT_EQ(k.m_pixels[i], l_regions[i].m_pixels) << i;
+    for (size_t i = 0; i < l_regions.size(); ++i)
+      EXPECT_EQ(k.m_pixels[i], l_regions[i].m_pixels) << i;
     if (k.m_joinedLabel != 0) {
       EXPECT_EQ(k.m_joinedLabel, l_regions[0].m_label);
       EXPECT_EQ(k.m_joinedLabel, l_regions[1].m_label);
@@ -74,7 +99,8 @@ TEST(DtprPickCandidates, ScoresFromTheQuarterImage) {
   const int kRows = 80;
   std::vector<unsigned char> l_image((size_t)kCols * kRows, 255);
   for (int y = 0; y < kRows; ++y) {
-    for (int x = 34; x < 66; ++x) l_image[(size_t)y * kCols + x] = (unsigned char)(x % 3 ? 60 : 200);
+    for (int x = 34; x < 66; ++x)
+      l_image[(size_t)y * kCols + x] = (unsigned char)(x % 3 ? 60 : 200);
     for (int x = 76; x < 100; ++x) l_image[(size_t)y * kCols + x] = 214;
   }
   // Label-image regions (half the quarter coordinates), largest first.

@@ -41,8 +41,8 @@ Bytes chessboardTimesFour(const Bytes& i_map, int i_rows, int i_cols) {
         for (int u = 0; u < i_cols; ++u)
           if (i_map[(size_t)v * i_cols + u] == 0) {
             const int l_steps = std::max(abs(u - x), abs(v - y));
-            l_d[(size_t)y * i_cols + x] =
-                (unsigned char)std::min<int>(l_d[(size_t)y * i_cols + x], std::min(255, 4 * l_steps));
+            l_d[(size_t)y * i_cols + x] = (unsigned char)std::min<int>(l_d[(size_t)y * i_cols + x],
+                                                                       std::min(255, 4 * l_steps));
           }
   return l_d;
 }
@@ -113,7 +113,8 @@ TEST(DtprPrimitives, GreyMorphologyOverOffsetLists) {
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.m_name);
     Bytes l_src((size_t)k.m_rows * k.m_cols);
-    for (size_t i = 0; i < l_src.size(); ++i) l_src[i] = (unsigned char)((i * 37 + i / 5 * 11) % 256);
+    for (size_t i = 0; i < l_src.size(); ++i)
+      l_src[i] = (unsigned char)((i * 37 + i / 5 * 11) % 256);
     const int l_n = (int)k.m_dx.size();
     Bytes l_dilated(l_src.size()), l_eroded(l_src.size()), l_closed(l_src.size());
     ASSERT_EQ(DTPR_OK, DTPR_GreyDilate(l_src.data(), k.m_rows, k.m_cols, k.m_dx.data(),
@@ -135,8 +136,10 @@ TEST(DtprPrimitives, GreyMorphologyOverOffsetLists) {
   }
   const int l_zero = 0;
   Bytes l_img(4, 9), l_out(4);
-  EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_GreyDilate(l_img.data(), 2, 2, &l_zero, &l_zero, 0, l_out.data()));
-  EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_GreyErode(l_img.data(), 2, 2, &l_zero, &l_zero, 1, l_img.data()));
+  EXPECT_EQ(DTPR_ERR_ARGUMENT,
+            DTPR_GreyDilate(l_img.data(), 2, 2, &l_zero, &l_zero, 0, l_out.data()));
+  EXPECT_EQ(DTPR_ERR_ARGUMENT,
+            DTPR_GreyErode(l_img.data(), 2, 2, &l_zero, &l_zero, 1, l_img.data()));
   EXPECT_EQ(DTPR_ERR_ARGUMENT, DTPR_GreyClose(nullptr, 2, 2, &l_zero, &l_zero, 1, l_out.data()));
 }
 

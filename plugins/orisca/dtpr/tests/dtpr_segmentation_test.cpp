@@ -27,8 +27,8 @@ struct Segmented {
 DTPR_Context* newContext(int i_fingers, int i_option) {
   const DTPR_Parameters l_params = {1000, 15, 3, 4, 4, 15};
   DTPR_Context* c = nullptr;
-  EXPECT_EQ(DTPR_OK, DTPR_CreateContext(1, i_fingers, 0, i_option, 0, 4, &l_params, 64, 48,
-                                        kWidth, kHeight, &c));
+  EXPECT_EQ(DTPR_OK, DTPR_CreateContext(1, i_fingers, 0, i_option, 0, 4, &l_params, 64, 48, kWidth,
+                                        kHeight, &c));
   c->m_factor = 4;
   return c;
 }
@@ -55,8 +55,10 @@ TEST(DtprSegmentFrame, FingersCountPlacementAndBoxes) {
   using dtpr_test::slapHand;
   const Case kCases[] = {
       {"four fingers", slapHand(4, kWidth, kHeight), 4, {0, 1, 2, 3}},
-      {"two fingers on the left", {slapHand(4, kWidth, kHeight)[0], slapHand(4, kWidth, kHeight)[1]},
-       2, {0, 1}},
+      {"two fingers on the left",
+       {slapHand(4, kWidth, kHeight)[0], slapHand(4, kWidth, kHeight)[1]},
+       2,
+       {0, 1}},
       {"two thumbs", dtpr_test::thumbs(kWidth, kHeight), 2, {1, 2}},
       // A lone finger must be pressed flat (larger, darker): the threshold sits 3 levels above
       // the mean of the frame, which a small finger barely moves off the glass's own level.
@@ -150,7 +152,8 @@ TEST(DtprSegmentFrame, FlatObjectIsNoFinger) {
   // spread like a finger's, so the frame counts as showing no finger.
   std::vector<unsigned char> l_quarter = dtpr_test::renderOutput(kWidth, kHeight, 4, {}, 5);
   for (int y = 60; y < 290; ++y) {
-    for (int x = 50; x < 300; ++x) l_quarter[(size_t)y * kCols + x] = (unsigned char)(214 + (x & 1));
+    for (int x = 50; x < 300; ++x)
+      l_quarter[(size_t)y * kCols + x] = (unsigned char)(214 + (x & 1));
   }
   // A small ramp (too small to be a candidate) gives the frame more than 50 grey levels.
   for (int y = 0; y < 10; ++y) {
@@ -173,7 +176,8 @@ TEST(DtprSegmentFrame, RegionWiderThanAFingerIsDiscarded) {
   std::vector<unsigned char> l_quarter =
       dtpr_test::renderOutput(kWidth, kHeight, 4, dtpr_test::slapHand(4, kWidth, kHeight), 2);
   for (int y = 60; y < 80; ++y) {
-    for (int x = 40; x < 360; ++x) l_quarter[(size_t)y * kCols + x] = (unsigned char)(150 + (x & 1));
+    for (int x = 40; x < 360; ++x)
+      l_quarter[(size_t)y * kCols + x] = (unsigned char)(150 + (x & 1));
   }
   Segmented s = segment(l_quarter, 4);
   ASSERT_EQ(DTPR_OK, s.m_rc);
@@ -193,15 +197,16 @@ TEST(DtprSegmentFrame, PlacementIndicators) {
   } const kCases[] = {
       {"well placed", dtpr_test::slapHand(4, kWidth, kHeight), 1, {0, 0, 0, 0, 0, 0}},
       {"pressed together", l_together, 1, {0, 0, 0, 0, 1, 0}},
-      {"cut by the right edge", dtpr_test::slapHand(4, kWidth, kHeight, 160), 1,
+      {"cut by the right edge",
+       dtpr_test::slapHand(4, kWidth, kHeight, 160),
+       1,
        {0, 1, 0, 0, 0, 0}},
-      {"without the option", dtpr_test::slapHand(4, kWidth, kHeight, 160), 0,
-       {0, 0, 0, 0, 0, 0}},
+      {"without the option", dtpr_test::slapHand(4, kWidth, kHeight, 160), 0, {0, 0, 0, 0, 0, 0}},
   };
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.m_name);
-    Segmented s = segment(dtpr_test::renderOutput(kWidth, kHeight, 4, k.m_fingers, 9), 4,
-                          k.m_option);
+    Segmented s =
+        segment(dtpr_test::renderOutput(kWidth, kHeight, 4, k.m_fingers, 9), 4, k.m_option);
     ASSERT_EQ(DTPR_OK, s.m_rc);
     EXPECT_EQ(4, s.m_context->m_keptCount);
     const std::vector<int> l_indicators(s.m_context->m_indicators, s.m_context->m_indicators + 6);

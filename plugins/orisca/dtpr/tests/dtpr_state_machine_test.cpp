@@ -24,7 +24,8 @@ void drawHand(DTPR_Context* c, int i_fingers, int i_shift, std::vector<unsigned 
     const int l_cy = 93;
     for (int y = l_cy - 26; y < l_cy + 26; ++y) {
       for (int x = l_cx - 10; x < l_cx + 11; ++x) {
-        if (x >= 0 && x < c->m_maskWidth) o_mask[(size_t)y * c->m_maskWidth + x] = (unsigned char)(k + 1);
+        if (x >= 0 && x < c->m_maskWidth)
+          o_mask[(size_t)y * c->m_maskWidth + x] = (unsigned char)(k + 1);
       }
     }
     c->m_fingerScore[k] = 100;
@@ -105,10 +106,8 @@ const Sequence kSequences[] = {
     {"more than 4 x Max empty frames reset the tracking", 1, 4, "F2 E61 F4", "T2 E61 T3 C"},
     {"an indicator keeps the tracking going", 1, 4, "I5 F", "T5 C", 0, 1},
     {"an indicator keeps it going for at most the option value", 1, 4, "I18", "T17 C", 0, 1},
-    {"without the option indicators change nothing; frames after the capture", 1, 4, "I5",
-     "T3 C2"},
-    {"fingers lifted after four frames: final once Wait frames passed", 1, 4, "P4 E4",
-     "T4 E3 C"},
+    {"without the option indicators change nothing; frames after the capture", 1, 4, "I5", "T3 C2"},
+    {"fingers lifted after four frames: final once Wait frames passed", 1, 4, "P4 E4", "T4 E3 C"},
 };
 
 TEST(DtprStateMachine, FrameSequences) {
@@ -116,8 +115,8 @@ TEST(DtprStateMachine, FrameSequences) {
     SCOPED_TRACE(s.m_name);
     const DTPR_Parameters l_params = defaults();
     DTPR_Context* c = nullptr;
-    ASSERT_EQ(DTPR_OK, DTPR_CreateContext(s.m_type, s.m_fingers, 0, s.m_option, 15, s.m_waitCount, &l_params, 64, 48,
-                                          kWidth, kHeight, &c));
+    ASSERT_EQ(DTPR_OK, DTPR_CreateContext(s.m_type, s.m_fingers, 0, s.m_option, 15, s.m_waitCount,
+                                          &l_params, 64, 48, kWidth, kHeight, &c));
     const std::string l_frames = expand(s.m_frames);
     std::string l_states;
     for (size_t i = 0; i < l_frames.size(); ++i) {

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* i_data, size_t i_size) {
   for (size_t i = 4; i < i_size && i - 4 < l_image.size(); ++i) l_image[i - 4] = i_data[i];
   const DTPR_Parameters l_params = {950, 15, 3, 4, 4, 15};
   DTPR_Context* c = nullptr;
-  if (DTPR_CreateContext(1, l_fingers, 0, l_option, 15, 4, &l_params, 8, 8, l_cols * 4,
-                         l_rows * 4, &c) != DTPR_OK) {
+  if (DTPR_CreateContext(1, l_fingers, 0, l_option, 15, 4, &l_params, 8, 8, l_cols * 4, l_rows * 4,
+                         &c) != DTPR_OK) {
     return 0;
   }
   c->m_factor = 1 + i_data[3] % 8;

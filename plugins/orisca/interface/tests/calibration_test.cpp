@@ -27,9 +27,9 @@ class Calibration : public testing::Test {
   }
   int calibrate(Picture* i_black) {
     Picture l_white(64, 48, 220);
-    return BDS_ICS_ComputeSessionCalibrationParameters(
-        &m_session.m_record, &l_white.m_image, i_black ? &i_black->m_image : nullptr, 0,
-        &m_session.m_buffer, GU_OUTPUT_NONE);
+    return BDS_ICS_ComputeSessionCalibrationParameters(&m_session.m_record, &l_white.m_image,
+                                                       i_black ? &i_black->m_image : nullptr, 0,
+                                                       &m_session.m_buffer, GU_OUTPUT_NONE);
   }
   void addBlackRecord(uint16_t i_width, uint16_t i_height, unsigned char i_grey) {
     uint16_t l_gw = 0, l_gh = 0;
@@ -68,12 +68,14 @@ TEST_F(Calibration, WithoutABlackImageRecordTwoIsUsed) {
 
 TEST_F(Calibration, CleanSensorNeedsAFlatFieldAndAMode) {
   Picture l_live(64, 48, 225);
-  EXPECT_EQ(BDS_ICS_CleanSensor(&m_session.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
-            -64001);
+  EXPECT_EQ(
+      BDS_ICS_CleanSensor(&m_session.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
+      -64001);
   Session l_withoutMode;
   ASSERT_EQ(l_withoutMode.open(false), 0);
-  EXPECT_EQ(BDS_ICS_CleanSensor(&l_withoutMode.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
-            -32006);
+  EXPECT_EQ(
+      BDS_ICS_CleanSensor(&l_withoutMode.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
+      -32006);
 }
 
 TEST_F(Calibration, CleanGlassRecomputesFromTheLiveImage) {
@@ -81,8 +83,9 @@ TEST_F(Calibration, CleanGlassRecomputesFromTheLiveImage) {
   ASSERT_EQ(calibrate(&l_black), 0);
   Picture l_live(64, 48, 225);
   // No stored black image (the calibration had its own): nothing to recompute with.
-  EXPECT_EQ(BDS_ICS_CleanSensor(&m_session.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
-            -64002);
+  EXPECT_EQ(
+      BDS_ICS_CleanSensor(&m_session.m_record, &l_live.m_image, nullptr, 0, 0, GU_OUTPUT_NONE),
+      -64002);
   EXPECT_EQ(normalize(), -64001);
 
   ASSERT_EQ(calibrate(&l_black), 0);
@@ -126,17 +129,32 @@ TEST_F(Calibration, SessionCalibrationAndCleaningResultCodes) {
       {"white and black", {[&] { return calibrate(&l_black); }}, 0, true},
       {"record 2 as black", {[&] { return calibrate(nullptr); }}, 0, true},
       {"black of another size keeps the flat field",
-       {[&] { return calibrate(&l_black); }, [&] { return calibrate(&l_small); }}, -64006, true},
+       {[&] { return calibrate(&l_black); }, [&] { return calibrate(&l_small); }},
+       -64006,
+       true},
       {"record 2 of another size",
-       {[&] { l_otherRecord(); return calibrate(nullptr); }}, -64006, false},
-      {"clean glass, reference", {[&] { return calibrate(&l_black); }, [&] { return l_clean(&l_black); }},
-       0, true},
+       {[&] {
+         l_otherRecord();
+         return calibrate(nullptr);
+       }},
+       -64006,
+       false},
+      {"clean glass, reference",
+       {[&] { return calibrate(&l_black); }, [&] { return l_clean(&l_black); }},
+       0,
+       true},
       {"clean glass, stored black",
-       {[&] { return calibrate(nullptr); }, [&] { return l_clean(nullptr); }}, 0, true},
+       {[&] { return calibrate(nullptr); }, [&] { return l_clean(nullptr); }},
+       0,
+       true},
       {"clean glass, no stored black",
-       {[&] { return calibrate(&l_black); }, [&] { return l_clean(nullptr); }}, -64002, false},
+       {[&] { return calibrate(&l_black); }, [&] { return l_clean(nullptr); }},
+       -64002,
+       false},
       {"clean glass, reference of another size",
-       {[&] { return calibrate(&l_black); }, [&] { return l_clean(&l_small); }}, -64006, false},
+       {[&] { return calibrate(&l_black); }, [&] { return l_clean(&l_small); }},
+       -64006,
+       false},
       {"failed load of the stored black leaves none",
        {[&] { return calibrate(nullptr); },
         [&] {
@@ -144,13 +162,15 @@ TEST_F(Calibration, SessionCalibrationAndCleaningResultCodes) {
           return calibrate(nullptr) == -64006 ? 0 : -1;
         },
         [&] { return l_clean(nullptr); }},
-       -64002, false},
+       -64002,
+       false},
       {"cleaning before any calibration", {[&] { return l_clean(nullptr); }}, -64001, false},
       {"cleaning while a detection is open",
        {[&] { return calibrate(&l_black); },
         [&] { return BDS_ICS_OpenPresenceDetectionProcess(&m_session.m_record, 1, 4, 0, 0, 0); },
         [&] { return l_clean(&l_black); }},
-       -32003, true},
+       -32003,
+       true},
   };
   for (const Row& l_row : l_rows) {
     SCOPED_TRACE(l_row.m_what);

@@ -38,7 +38,9 @@ uint32_t noise(uint32_t i_x, uint32_t i_y, uint32_t i_seed) {
   return l_h;
 }
 
-unsigned char level(int i_v) { return static_cast<unsigned char>(i_v < 0 ? 0 : (i_v > 255 ? 255 : i_v)); }
+unsigned char level(int i_v) {
+  return static_cast<unsigned char>(i_v < 0 ? 0 : (i_v > 255 ? 255 : i_v));
+}
 
 // The sensor: a white level falling from 236 in the middle to about 216 at the corners, a dark
 // level of 8 whose odd columns read 2 higher, a few hot pixels, and noise.
@@ -51,7 +53,8 @@ struct Sensor {
         const double l_dx = (l_x - g_i_rawWidth / 2.0) / g_i_rawWidth;
         const double l_dy = (l_y - g_i_rawHeight / 2.0) / g_i_rawHeight;
         const size_t l_i = size_t(l_y) * g_i_rawWidth + l_x;
-        m_white[l_i] = level(int(236 - 40 * (l_dx * l_dx + l_dy * l_dy)) + int(noise(l_x, l_y, 1) % 5) - 2);
+        m_white[l_i] =
+            level(int(236 - 40 * (l_dx * l_dx + l_dy * l_dy)) + int(noise(l_x, l_y, 1) % 5) - 2);
         if (noise(l_x, l_y, 2) % 20000 == 0) m_white[l_i] = 255;
         m_black[l_i] = level(8 + 2 * (l_x & 1) + int(noise(l_x, l_y, 3) % 3) - 1);
       }
@@ -61,7 +64,9 @@ struct Sensor {
     Bytes l_raw(i_scene.size());
     for (size_t l_i = 0; l_i < l_raw.size(); ++l_i) {
       const int l_b = m_black[l_i], l_w = m_white[l_i] < 255 ? m_white[l_i] : 236;
-      const int l_noise = int(noise(uint32_t(l_i % g_i_rawWidth), uint32_t(l_i / g_i_rawWidth), 10 + i_frame) % 5) - 2;
+      const int l_noise =
+          int(noise(uint32_t(l_i % g_i_rawWidth), uint32_t(l_i / g_i_rawWidth), 10 + i_frame) % 5) -
+          2;
       l_raw[l_i] = level(l_b + i_scene[l_i] * (l_w - l_b) / g_u_glass + l_noise);
     }
     return l_raw;
@@ -77,7 +82,8 @@ Bytes render(SceneKind i_kind, int i_fingers) {
   SceneStep l_step;
   l_step.m_kind = i_kind;
   if (i_kind == SceneKind::Fingers) l_step.m_fingers = dravik_emulator::standardFingers(i_fingers);
-  return dravik_emulator::FrameRenderer(dravik_emulator::DefaultModel()).render(l_step, g_a_rawArea, g_u_glass);
+  return dravik_emulator::FrameRenderer(dravik_emulator::DefaultModel())
+      .render(l_step, g_a_rawArea, g_u_glass);
 }
 
 // FNV-1a over the bytes, the width and the height.
@@ -98,7 +104,8 @@ uint64_t checksum(const BDS_PresenceDetectionResult& i_result, int i_fingers) {
   l_fields.insert(l_fields.end(), i_result.m_indicators, i_result.m_indicators + 6);
   Bytes l_bytes;
   for (int l_v : l_fields)
-    for (int l_s = 0; l_s < 32; l_s += 8) l_bytes.push_back(static_cast<unsigned char>(uint32_t(l_v) >> l_s));
+    for (int l_s = 0; l_s < 32; l_s += 8)
+      l_bytes.push_back(static_cast<unsigned char>(uint32_t(l_v) >> l_s));
   return checksum(l_bytes.data(), l_bytes.size(), 0, 0);
 }
 
@@ -113,7 +120,8 @@ class GoldenOutputs : public testing::Test {
   void calibrate(int i_outputType) {
     ASSERT_EQ(BDS_ICS_Open27(&m_session), 0);
     const Bytes l_block = dravik_emulator::CalibrationContainer(dravik_emulator::DefaultModel());
-    BDS_Buffer l_buffer{static_cast<int>(l_block.size()), const_cast<unsigned char*>(l_block.data())};
+    BDS_Buffer l_buffer{static_cast<int>(l_block.size()),
+                        const_cast<unsigned char*>(l_block.data())};
     ASSERT_EQ(BDS_ICS_OpenMode(&m_session, &l_buffer, g_a_rawArea, g_a_outputArea), 0);
     Bytes l_black = sensor().m_black;  // smoothed in place by the computation
     GlobalUniformity_SetMode(GU_MODE_BLACK_GIVEN);
@@ -173,7 +181,8 @@ class GoldenOutputs : public testing::Test {
 TEST_F(GoldenOutputs, LiveAndDirectImages) {
   calibrate(GU_OUTPUT_TONE_CURVE);
   const Bytes l_hand = sensor().read(render(SceneKind::Fingers, 4), 1);
-  for (int l_factor : {1, 2, 3, 4, 8}) normalize("live" + std::to_string(l_factor), l_hand, l_factor, false);
+  for (int l_factor : {1, 2, 3, 4, 8})
+    normalize("live" + std::to_string(l_factor), l_hand, l_factor, false);
   normalize("direct", l_hand, 1, true);
   // The image primitives on several threads give the same image.
   const uint64_t l_oneThread = m_found["direct"];
@@ -232,7 +241,9 @@ TEST_F(GoldenOutputs, DetectedCapture) {
     BDS_Image l_out = l_frame.m_image;  // the live image's header: the frame's
     l_out.m_imageData = l_live.data();
     l_result = {};
-    ASSERT_EQ(BDS_ICS_ProcessImageForPresenceDetection(&m_session, &l_frame.m_image, 4, &l_out, &l_result), 0);
+    ASSERT_EQ(BDS_ICS_ProcessImageForPresenceDetection(&m_session, &l_frame.m_image, 4, &l_out,
+                                                       &l_result),
+              0);
     int l_fingers = -1;
     BDS_ICS_GetNbFingerDetected(&m_session, &l_fingers);
     const std::string l_name = "frame" + std::to_string(l_n);

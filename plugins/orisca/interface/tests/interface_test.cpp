@@ -32,7 +32,8 @@ const char* const kEntryPoints[15] = {"BDS_ICS_Open27",
 TEST(OriscaInterface, TableListsTheEntryPointsInSlotOrder) {
   void* l_library = dlopen(ORISCA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(l_library, nullptr) << dlerror();
-  auto l_getInterface = reinterpret_cast<BDS_GetInterfaceFunction>(dlsym(l_library, "getInterface"));
+  auto l_getInterface =
+      reinterpret_cast<BDS_GetInterfaceFunction>(dlsym(l_library, "getInterface"));
   ASSERT_NE(l_getInterface, nullptr);
   int l_type = -1, l_version = -1, l_count = -1;
   void** l_table = nullptr;
@@ -78,9 +79,8 @@ TEST(OriscaInterface, CarriesItsInnerLibrariesWholeAndExportsOnlyItsEntryPoints)
   const std::set<std::string> l_local = librarySymbols(false, "t");
   for (const char* l_name :
        {"solve_system", "matinvert", "Matmul", "GlobalUniformity_FitPolynomial",
-        "GlobalUniformity_SetWindowBounds", "GlobalUniformity_FindIsolatedPixels",
-        "DTPR_GreyClose", "DTPR_ReadWaitFg", "CrossDetection_Power", "BDS_IcsLogSession",
-        "BDS_IcsFillIndexPattern"})
+        "GlobalUniformity_SetWindowBounds", "GlobalUniformity_FindIsolatedPixels", "DTPR_GreyClose",
+        "DTPR_ReadWaitFg", "CrossDetection_Power", "BDS_IcsLogSession", "BDS_IcsFillIndexPattern"})
     EXPECT_EQ(l_local.count(l_name), 1u) << l_name << " is not in the library, or not hidden";
   // Strong definitions only: the weak ones are instances of library templates (std::string's
   // in unoptimised builds), not functions of ours.

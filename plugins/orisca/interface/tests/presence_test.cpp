@@ -55,7 +55,7 @@ TEST_F(Presence, FramesGoThroughTheDetection) {
   } l_result{};
   l_result.m_after = 99;
   int l_code = BDS_ICS_ProcessImageForPresenceDetection(&m_session.m_record, &l_frame.m_image, 4,
-                                                       &l_output.m_image, &l_result.m_record);
+                                                        &l_output.m_image, &l_result.m_record);
   ASSERT_EQ(l_code, 0);
   EXPECT_LE(l_output.m_image.m_width * l_output.m_image.m_height, 64u * 48u);
   EXPECT_EQ(l_result.m_after, 99);  // nothing is written past Halcore's record
@@ -65,7 +65,9 @@ TEST_F(Presence, FramesGoThroughTheDetection) {
 
   Picture l_final(32, 24, 0);
   BDS_PresenceDetectionResult l_finalResult{};
-  EXPECT_EQ(BDS_ICS_ClosePresenceDetectionProcess(&m_session.m_record, &l_final.m_image, &l_finalResult), 0);
+  EXPECT_EQ(
+      BDS_ICS_ClosePresenceDetectionProcess(&m_session.m_record, &l_final.m_image, &l_finalResult),
+      0);
   EXPECT_EQ(l_final.m_image.m_width, 32u);
   EXPECT_EQ(l_final.m_image.m_height, 24u);
 }

@@ -64,10 +64,12 @@ TEST(OriscaSession, NormalisationNeedsTheFlatFieldOfTheFrameSize) {
   Picture l_raw(64, 48, 120);
   Picture l_output(64, 48, 0);
   GlobalUniformity_Free();
-  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_session.m_record, &l_raw.m_image, 1, &l_output.m_image), -64001);
+  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_session.m_record, &l_raw.m_image, 1, &l_output.m_image),
+            -64001);
   ASSERT_EQ(computeFlatField(), 0);
   Picture l_other(60, 48, 120);
-  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_session.m_record, &l_other.m_image, 1, &l_output.m_image), -64006);
+  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_session.m_record, &l_other.m_image, 1, &l_output.m_image),
+            -64006);
   EXPECT_EQ(BDS_ICS_NormalizeImage(&l_session.m_record, &l_raw.m_image, 2, &l_output.m_image), 0);
   EXPECT_EQ(l_output.m_image.m_width, 16u);  // the output area at half scale
   EXPECT_EQ(l_output.m_image.m_height, 12u);
@@ -83,7 +85,8 @@ TEST(OriscaSession, CloseDropsTheSharedFlatField) {
   Picture l_output(32, 24, 0);
   EXPECT_EQ(BDS_ICS_NormalizeImage(&l_second.m_record, &l_raw.m_image, 1, &l_output.m_image), 0);
   EXPECT_EQ(BDS_ICS_Close27(&l_first.m_record), 0);
-  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_second.m_record, &l_raw.m_image, 1, &l_output.m_image), -64001);
+  EXPECT_EQ(BDS_ICS_NormalizeImage(&l_second.m_record, &l_raw.m_image, 1, &l_output.m_image),
+            -64001);
 }
 
 // One session's frames keep flowing while another session is opened, calibrated and closed.
@@ -96,7 +99,8 @@ TEST(OriscaSession, SessionsRunInParallel) {
     Picture l_raw(64, 48, 120);
     Picture l_output(32, 24, 0);
     while (!l_stop) {
-      int l_result = BDS_ICS_NormalizeImage(&l_streaming.m_record, &l_raw.m_image, 1, &l_output.m_image);
+      int l_result =
+          BDS_ICS_NormalizeImage(&l_streaming.m_record, &l_raw.m_image, 1, &l_output.m_image);
       if (l_result != 0 && l_result != -64001) l_unexpected++;
     }
   });

@@ -58,7 +58,8 @@ TEST(Matrix, ProductChecksShapesAndHandlesAliasing) {
   // a = a x b goes through a temporary and gives the same product.
   ASSERT_EQ(Matmul(&l_a.m, &l_b.m, &l_a.m), 0);
   for (int l_i = 0; l_i < 3; ++l_i)
-    for (int l_j = 0; l_j < 3; ++l_j) EXPECT_DOUBLE_EQ(l_a.m.m_rows[l_i][l_j], l_c.m.m_rows[l_i][l_j]);
+    for (int l_j = 0; l_j < 3; ++l_j)
+      EXPECT_DOUBLE_EQ(l_a.m.m_rows[l_i][l_j], l_c.m.m_rows[l_i][l_j]);
 }
 
 TEST(Matrix, TransposeInPlaceAndIntoAnother) {
@@ -89,13 +90,17 @@ TEST(Matrix, InversionGivesIdentityAndDeterminant) {
         EXPECT_NEAR(l_p.m.m_rows[l_i][l_j], l_i == l_j ? 1.0 : 0.0, 1e-8) << l_n;
   }
   Owned l_two(0, 1, 0, 1);
-  l_two.m.m_rows[0][0] = 0; l_two.m.m_rows[0][1] = 2;
-  l_two.m.m_rows[1][0] = 3; l_two.m.m_rows[1][1] = 1;
+  l_two.m.m_rows[0][0] = 0;
+  l_two.m.m_rows[0][1] = 2;
+  l_two.m.m_rows[1][0] = 3;
+  l_two.m.m_rows[1][1] = 1;
   EXPECT_DOUBLE_EQ(matinvert(&l_two.m), -6.0);
 
   Owned l_singular(0, 1, 0, 1), l_rect(0, 1, 0, 2);
-  l_singular.m.m_rows[0][0] = 1; l_singular.m.m_rows[0][1] = 2;
-  l_singular.m.m_rows[1][0] = 2; l_singular.m.m_rows[1][1] = 4;
+  l_singular.m.m_rows[0][0] = 1;
+  l_singular.m.m_rows[0][1] = 2;
+  l_singular.m.m_rows[1][0] = 2;
+  l_singular.m.m_rows[1][1] = 4;
   errno = 0;
   EXPECT_EQ(matinvert(&l_singular.m), 0.0);
   EXPECT_NE(errno, 0);

@@ -13,11 +13,11 @@ extern "C" {
 #endif
 
 #define GU_OK 0
-#define GU_ERR_STATE (-1)       // apply before a computation, or computation while computed
-#define GU_ERR_ARGUMENT (-2)    // null image, zero size, bad step, type, mode or filter size
-#define GU_ERR_WHITE_BELOW (-3) // white window maximum below the black one
+#define GU_ERR_STATE (-1)        // apply before a computation, or computation while computed
+#define GU_ERR_ARGUMENT (-2)     // null image, zero size, bad step, type, mode or filter size
+#define GU_ERR_WHITE_BELOW (-3)  // white window maximum below the black one
 #define GU_ERR_MEMORY (-4)
-#define GU_ERR_SIZE (-6)        // frame of another size than the tables
+#define GU_ERR_SIZE (-6)  // frame of another size than the tables
 
 #define GU_MODE_BLACK_GIVEN 0
 #define GU_MODE_RECOMPUTE 1
@@ -74,8 +74,8 @@ int GlobalUniformity_ApplyBlackOffsets(const unsigned char* i_src, unsigned char
                                        int i_width, int i_height);
 // Only the gain and offset, (gain x v + offset) >> 12 clamped to 0..255: no column offsets and
 // no output curve. -1 before a computation, -6 for a frame of another size.
-int GlobalUniformity_ApplyGainOffset(const unsigned char* i_src, unsigned char* o_dst,
-                                     int i_width, int i_height);
+int GlobalUniformity_ApplyGainOffset(const unsigned char* i_src, unsigned char* o_dst, int i_width,
+                                     int i_height);
 
 // 5 x 5 Gaussian (sigma 5 / 6, floating-point weights, edge pixels replicated) sampled at every
 // second pixel of every second row: o_dst is (width / 2) x (height / 2). -2 for an image

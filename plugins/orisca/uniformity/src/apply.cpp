@@ -53,16 +53,19 @@ inline __m128i correct16(__m128i i_v, const int16_t* i_gain, const uint8_t* i_bl
 // the same buffer (each pixel is read before it is written).
 template <bool t_offsets>
 void correctCompact(const unsigned char* i_src, unsigned char* o_dst, size_t i_from, size_t i_to,
-                    const int16_t* i_gain, const uint8_t* i_black, const int16_t* i_offsets, int32_t i_mean) {
+                    const int16_t* i_gain, const uint8_t* i_black, const int16_t* i_offsets,
+                    int32_t i_mean) {
   const __m128i l_mean = _mm_set1_epi16(static_cast<int16_t>(i_mean));
   size_t l_x = i_from;
   for (; l_x + 16 <= i_to; l_x += 16) {
     const __m128i l_v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i_src + l_x));
-    const __m128i l_r = correct16<t_offsets>(l_v, i_gain + l_x, i_black + l_x, t_offsets ? i_offsets + l_x : nullptr, l_mean);
+    const __m128i l_r = correct16<t_offsets>(l_v, i_gain + l_x, i_black + l_x,
+                                             t_offsets ? i_offsets + l_x : nullptr, l_mean);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o_dst + l_x), l_r);
   }
   for (; l_x < i_to; ++l_x) {
-    const int32_t l_v = i_src[l_x] + (t_offsets && i_src[l_x] < k_blackOffsetThreshold ? i_offsets[l_x] : 0);
+    const int32_t l_v =
+        i_src[l_x] + (t_offsets && i_src[l_x] < k_blackOffsetThreshold ? i_offsets[l_x] : 0);
     const int32_t l_r = i_mean + ((i_gain[l_x] * (l_v - i_black[l_x])) >> 12);
     o_dst[l_x] = static_cast<unsigned char>(l_r < 0 ? 0 : (l_r > 255 ? 255 : l_r));
   }
@@ -78,24 +81,27 @@ void correctRow(const GainTables& i_t, const int16_t* i_offsets, size_t i_row, i
   unsigned char* l_dst = o_dst - i_x0;
   const int16_t* l_gain = i_t.m_gain.get() + i_row;
   const uint8_t* l_black = i_t.m_black.get() + i_row;
-  auto l_e = std::lower_bound(i_t.m_exceptions.begin(), i_t.m_exceptions.end(), l_first,
-                              [](const uniformity::Exception& i_ex, size_t i_i) { return i_ex.m_index < i_i; });
+  auto l_e = std::lower_bound(
+      i_t.m_exceptions.begin(), i_t.m_exceptions.end(), l_first,
+      [](const uniformity::Exception& i_ex, size_t i_i) { return i_ex.m_index < i_i; });
   size_t l_x = static_cast<size_t>(i_x0);
   for (; l_e != i_t.m_exceptions.end() && l_e->m_index < l_end; ++l_e) {
     const size_t l_at = l_e->m_index - i_row;
     correctCompact<t_offsets>(l_src, l_dst, l_x, l_at, l_gain, l_black, i_offsets, i_t.m_blackMean);
-    l_dst[l_at] = static_cast<unsigned char>(correct(l_src[l_at], t_offsets ? i_offsets[l_at] : 0, l_e->m_gain, l_e->m_offset));
+    l_dst[l_at] = static_cast<unsigned char>(
+        correct(l_src[l_at], t_offsets ? i_offsets[l_at] : 0, l_e->m_gain, l_e->m_offset));
     l_x = l_at + 1;
   }
-  correctCompact<t_offsets>(l_src, l_dst, l_x, static_cast<size_t>(i_x1), l_gain, l_black, i_offsets, i_t.m_blackMean);
+  correctCompact<t_offsets>(l_src, l_dst, l_x, static_cast<size_t>(i_x1), l_gain, l_black,
+                            i_offsets, i_t.m_blackMean);
 }
 
 }  // namespace
 
 namespace uniformity {
 
-void correctRowSegment(const State& i_state, const unsigned char* i_map, int i_y, int i_x0, int i_x1,
-                       const unsigned char* i_src, unsigned char* o_dst) {
+void correctRowSegment(const State& i_state, const unsigned char* i_map, int i_y, int i_x0,
+                       int i_x1, const unsigned char* i_src, unsigned char* o_dst) {
   const GainTables& l_t = i_state.m_tables;
   const ColumnOffsets& l_c = i_state.m_blackOffset;
   const size_t l_row = static_cast<size_t>(i_y) * static_cast<size_t>(l_t.m_width);
@@ -126,7 +132,9 @@ int GlobalUniformity_ApplySpans(unsigned char* io_image, int i_width, int i_heig
     const int l_end = std::min(std::max(i_spans[2 * l_y + 1], l_begin), i_width);
     unsigned char* l_row = io_image + static_cast<size_t>(l_y) * static_cast<size_t>(i_width);
     if (!i_outside) {
-      if (l_begin < l_end) uniformity::correctRowSegment(l_s, l_curve, l_y, l_begin, l_end, l_row + l_begin, l_row + l_begin);
+      if (l_begin < l_end)
+        uniformity::correctRowSegment(l_s, l_curve, l_y, l_begin, l_end, l_row + l_begin,
+                                      l_row + l_begin);
       continue;
     }
     if (l_begin == l_end) {
@@ -134,7 +142,9 @@ int GlobalUniformity_ApplySpans(unsigned char* io_image, int i_width, int i_heig
       continue;
     }
     if (l_begin > 0) uniformity::correctRowSegment(l_s, l_curve, l_y, 0, l_begin, l_row, l_row);
-    if (l_end < i_width) uniformity::correctRowSegment(l_s, l_curve, l_y, l_end, i_width, l_row + l_end, l_row + l_end);
+    if (l_end < i_width)
+      uniformity::correctRowSegment(l_s, l_curve, l_y, l_end, i_width, l_row + l_end,
+                                    l_row + l_end);
   }
   return GU_OK;
 }
@@ -157,13 +167,15 @@ int GlobalUniformity_Apply(const unsigned char* i_src, unsigned char* o_dst, int
   if (i_step == 1) {
     for (int l_y = 0; l_y < i_height; ++l_y)
       uniformity::correctRowSegment(l_s, l_curve ? l_map : nullptr, l_y, 0, i_width,
-                                    i_src + static_cast<size_t>(l_y) * l_w, o_dst + static_cast<size_t>(l_y) * l_w);
+                                    i_src + static_cast<size_t>(l_y) * l_w,
+                                    o_dst + static_cast<size_t>(l_y) * l_w);
     return GU_OK;
   }
 
   // Offsets of another size (a mode-1 computation after a size change) count as zero.
   const ColumnOffsets& l_offsets = l_s.m_blackOffset;
-  const bool l_haveBlack = l_offsets.m_bands && l_offsets.m_width == i_width && l_offsets.m_height == i_height;
+  const bool l_haveBlack = l_offsets.m_bands && l_offsets.m_width == i_width &&
+                           l_offsets.m_height == i_height;
   const int l_outW = i_width / i_step, l_outH = i_height / i_step;
   size_t l_out = 0;
   for (int l_y = 0; l_y < l_outH; ++l_y) {
@@ -172,7 +184,8 @@ int GlobalUniformity_Apply(const unsigned char* i_src, unsigned char* o_dst, int
       const size_t l_i = l_row + static_cast<size_t>(l_x) * static_cast<size_t>(i_step);
       int32_t l_gain, l_offset;
       l_s.m_tables.at(l_i, &l_gain, &l_offset);
-      o_dst[l_out] = l_map[correct(i_src[l_i], l_haveBlack ? l_offsets.at(l_i) : 0, l_gain, l_offset)];
+      o_dst[l_out] =
+          l_map[correct(i_src[l_i], l_haveBlack ? l_offsets.at(l_i) : 0, l_gain, l_offset)];
     }
   }
   return GU_OK;

@@ -30,11 +30,14 @@ int fillBlackOffsets(const unsigned char* i_black, int i_width, int i_height, in
     for (int l_x0 = 0; l_x0 < i_width - i_size; l_x0 += i_size - 1) {
       unsigned l_even = 0, l_odd = 0;
       for (int l_i = 0; l_i < i_size; ++l_i) {
-        const unsigned char* l_row = i_black + static_cast<size_t>(l_y0 + l_i) * l_w + static_cast<size_t>(l_x0);
+        const unsigned char* l_row =
+            i_black + static_cast<size_t>(l_y0 + l_i) * l_w + static_cast<size_t>(l_x0);
         for (int l_j = 0; l_j < i_size; ++l_j) (l_j % 2 ? l_odd : l_even) += l_row[l_j];
       }
-      const int32_t l_c = static_cast<int32_t>(l_even / l_evenCount) - static_cast<int32_t>(l_odd / l_oddCount);
-      int16_t* l_out = l_offsets.m_bands.get() + static_cast<size_t>(l_y0 / i_size) * l_w + static_cast<size_t>(l_x0);
+      const int32_t l_c =
+          static_cast<int32_t>(l_even / l_evenCount) - static_cast<int32_t>(l_odd / l_oddCount);
+      int16_t* l_out = l_offsets.m_bands.get() + static_cast<size_t>(l_y0 / i_size) * l_w +
+                       static_cast<size_t>(l_x0);
       for (int l_j = 0; l_j < i_size; ++l_j) l_out[l_j] = static_cast<int16_t>((l_j % 2) ? l_c : 0);
     }
   *o_offsets = std::move(l_offsets);

@@ -15,10 +15,11 @@ int computeGainOffset(const unsigned char* i_white, const unsigned char* i_black
                       int i_height, const uniformity::WindowBounds& i_bounds, int32_t* o_gain,
                       int32_t* o_offset, int32_t* o_mean) {
   using uniformity::centralWindowStats;
-  const int l_wmax = centralWindowStats(i_white, i_width, i_height, i_bounds.m_whiteLower,
-                                        i_bounds.m_whiteUpper).m_max;
-  const uniformity::WindowStats l_black = centralWindowStats(
-      i_black, i_width, i_height, i_bounds.m_blackLower, i_bounds.m_blackUpper);
+  const int l_wmax =
+      centralWindowStats(i_white, i_width, i_height, i_bounds.m_whiteLower, i_bounds.m_whiteUpper)
+          .m_max;
+  const uniformity::WindowStats l_black =
+      centralWindowStats(i_black, i_width, i_height, i_bounds.m_blackLower, i_bounds.m_blackUpper);
   if (l_wmax < l_black.m_max) return GU_ERR_WHITE_BELOW;
   *o_mean = l_black.m_mean;
   const int32_t l_range = l_wmax - l_black.m_mean;
@@ -75,8 +76,10 @@ int GlobalUniformity_Compute(const unsigned char* i_white, unsigned char* io_bla
   l_white.reset();
 
   // Offsets of another size (a mode-1 computation after a size change) count as zero.
-  const ColumnOffsets& l_offsets = l_s.m_mode == GU_MODE_BLACK_GIVEN ? l_blackOffset : l_s.m_blackOffset;
-  const bool l_haveOffsets = l_offsets.m_bands && l_offsets.m_width == i_width && l_offsets.m_height == i_height;
+  const ColumnOffsets& l_offsets = l_s.m_mode == GU_MODE_BLACK_GIVEN ? l_blackOffset
+                                                                     : l_s.m_blackOffset;
+  const bool l_haveOffsets = l_offsets.m_bands && l_offsets.m_width == i_width &&
+                             l_offsets.m_height == i_height;
   GainTables l_tables;
   if (!packTables(l_gain.get(), l_offset.get(), io_black, i_width, i_height, l_mean,
                   l_haveOffsets ? &l_offsets : nullptr, &l_tables))

@@ -27,7 +27,8 @@ void buildToneCurve(unsigned char* o_curve) {
 void buildOutputMap(int i_type, const unsigned char* i_toneCurve, unsigned char* o_map) {
   for (int l_v = 0; l_v < 256; ++l_v) {
     if (i_type == GU_OUTPUT_STRETCH)
-      o_map[l_v] = static_cast<unsigned char>(l_v < 10 ? 0 : (l_v > 240 ? 255 : (l_v - 10) * 255 / 230));
+      o_map[l_v] =
+          static_cast<unsigned char>(l_v < 10 ? 0 : (l_v > 240 ? 255 : (l_v - 10) * 255 / 230));
     else if (i_type == GU_OUTPUT_TONE_CURVE)
       o_map[l_v] = i_toneCurve[l_v];
     else

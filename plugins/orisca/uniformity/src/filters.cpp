@@ -10,7 +10,8 @@ int GlobalUniformity_GaussianWeights(int i_size, double i_sigma, int* o_weights)
   int l_total = 0;
   for (int l_di = -l_half; l_di <= l_half; ++l_di)
     for (int l_dj = -l_half; l_dj <= l_half; ++l_dj) {
-      const int l_w = static_cast<int>(4096.0 * std::exp(-0.5 * (l_di * l_di + l_dj * l_dj) / (i_sigma * i_sigma)));
+      const int l_w = static_cast<int>(
+          4096.0 * std::exp(-0.5 * (l_di * l_di + l_dj * l_dj) / (i_sigma * i_sigma)));
       o_weights[(l_di + l_half) * i_size + (l_dj + l_half)] = l_w;
       l_total += l_w;
     }
@@ -49,7 +50,8 @@ int smoothGaussian(unsigned char* io_img, int i_width, int i_height, int i_size)
     for (int l_x0 = 0; l_x0 < i_width - i_size; ++l_x0) {
       int l_sum = 0;
       for (int l_i = 0; l_i < i_size; ++l_i) {
-        const unsigned char* l_row = io_img + static_cast<size_t>(l_y0 + l_i) * l_w + static_cast<size_t>(l_x0);
+        const unsigned char* l_row =
+            io_img + static_cast<size_t>(l_y0 + l_i) * l_w + static_cast<size_t>(l_x0);
         const int* l_k = l_weights + l_i * i_size;
         for (int l_j = 0; l_j < i_size; ++l_j) l_sum += l_k[l_j] * l_row[l_j];
       }

@@ -31,9 +31,11 @@ int GlobalUniformity_GaussianHalve(const unsigned char* i_src, int i_width, int 
       double l_sum = 0.0;
       for (int l_di = -k_half; l_di <= k_half; ++l_di) {
         const unsigned char* l_row =
-            i_src + static_cast<size_t>(clampIndex(2 * l_y + l_di, i_height)) * static_cast<size_t>(i_width);
+            i_src + static_cast<size_t>(clampIndex(2 * l_y + l_di, i_height)) *
+                        static_cast<size_t>(i_width);
         for (int l_dj = -k_half; l_dj <= k_half; ++l_dj)
-          l_sum += l_weights[l_di + k_half][l_dj + k_half] * l_row[clampIndex(2 * l_x + l_dj, i_width)];
+          l_sum +=
+              l_weights[l_di + k_half][l_dj + k_half] * l_row[clampIndex(2 * l_x + l_dj, i_width)];
       }
       const double l_v = l_sum / l_total + 0.5;
       o_dst[static_cast<size_t>(l_y) * static_cast<size_t>(l_outW) + static_cast<size_t>(l_x)] =

@@ -35,8 +35,8 @@ int GlobalUniformity_ApplyBlackOffsets(const unsigned char* i_src, unsigned char
   return GU_OK;
 }
 
-int GlobalUniformity_ApplyGainOffset(const unsigned char* i_src, unsigned char* o_dst,
-                                     int i_width, int i_height) {
+int GlobalUniformity_ApplyGainOffset(const unsigned char* i_src, unsigned char* o_dst, int i_width,
+                                     int i_height) {
   uniformity::State& l_s = uniformity::state();
   std::shared_lock<std::shared_mutex> l_guard(l_s.m_lock);
   if (!l_s.m_computed) return GU_ERR_STATE;

@@ -17,7 +17,8 @@ State& state() {
 }
 
 Table allocateTable(size_t i_count, bool i_cleared) {
-  if (i_count == 0 || i_count > std::numeric_limits<size_t>::max() / sizeof(int32_t) / 2) return nullptr;
+  if (i_count == 0 || i_count > std::numeric_limits<size_t>::max() / sizeof(int32_t) / 2)
+    return nullptr;
   Table l_t(new (std::nothrow) int32_t[i_count]);
   if (l_t && i_cleared) std::memset(l_t.get(), 0, i_count * sizeof(int32_t));
   return l_t;
@@ -35,8 +36,9 @@ void GainTables::at(size_t i_index, int32_t* o_gain, int32_t* o_offset) const {
     *o_offset = m_blackMean * 4096 - l_gain * m_black[i_index];
     return;
   }
-  const auto l_it = std::lower_bound(m_exceptions.begin(), m_exceptions.end(), i_index,
-                                     [](const Exception& i_e, size_t i_i) { return i_e.m_index < i_i; });
+  const auto l_it =
+      std::lower_bound(m_exceptions.begin(), m_exceptions.end(), i_index,
+                       [](const Exception& i_e, size_t i_i) { return i_e.m_index < i_i; });
   *o_gain = l_it->m_gain;
   *o_offset = l_it->m_offset;
 }
@@ -65,7 +67,8 @@ bool packTables(const int32_t* i_gain, const int32_t* i_offset, const unsigned c
                                i_offset[l_i] == i_mean * 4096 - l_gain * i_black[l_i] &&
                                (!l_c || l_c[l_x] < l_offsetLimit);
         l_t.m_gain[l_i] = static_cast<int16_t>(l_compact ? l_gain : 0);
-        if (!l_compact) l_t.m_exceptions.push_back(Exception{static_cast<uint32_t>(l_i), l_gain, i_offset[l_i]});
+        if (!l_compact)
+          l_t.m_exceptions.push_back(Exception{static_cast<uint32_t>(l_i), l_gain, i_offset[l_i]});
       }
     }
   } catch (const std::bad_alloc&) {

@@ -31,7 +31,7 @@ struct WindowStats {
 };
 
 // Statistics of the pixels strictly between the bounds in the central half of the image.
-WindowStats centralWindowStats(const unsigned char* i_img, int i_width, int i_height,
-                               int i_lower, int i_upper);
+WindowStats centralWindowStats(const unsigned char* i_img, int i_width, int i_height, int i_lower,
+                               int i_upper);
 
 }  // namespace uniformity

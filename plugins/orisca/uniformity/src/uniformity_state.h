@@ -35,7 +35,9 @@ struct ColumnOffsets {
   int m_height = 0;
   int m_bandRows = 0;
   std::unique_ptr<int16_t[]> m_bands;
-  const int16_t* row(int i_y) const { return m_bands.get() + static_cast<size_t>(i_y / m_bandRows) * static_cast<size_t>(m_width); }
+  const int16_t* row(int i_y) const {
+    return m_bands.get() + static_cast<size_t>(i_y / m_bandRows) * static_cast<size_t>(m_width);
+  }
   int32_t at(size_t i_index) const;
 };
 
@@ -69,8 +71,8 @@ struct State {
   int m_mode = 0;
   std::atomic<int> m_outputType{1};
   bool m_computed = false;
-  GainTables m_tables;            // valid while computed
-  ColumnOffsets m_blackOffset;    // may be missing (m_bands null) or of another size
+  GainTables m_tables;                  // valid while computed
+  ColumnOffsets m_blackOffset;          // may be missing (m_bands null) or of another size
   unsigned char m_toneCurve[256] = {};  // output curve of type 2, built by its computation
 };
 
@@ -86,8 +88,8 @@ bool packTables(const int32_t* i_gain, const int32_t* i_offset, const unsigned c
 // Corrects pixels [i_x0, i_x1) of row i_y from i_src into o_dst (both pointing at the segment's
 // first pixel; they may be the same buffer), then through i_map (null: no output curve). The
 // caller holds the state's lock and has checked that it is computed.
-void correctRowSegment(const State& i_state, const unsigned char* i_map, int i_y, int i_x0, int i_x1,
-                       const unsigned char* i_src, unsigned char* o_dst);
+void correctRowSegment(const State& i_state, const unsigned char* i_map, int i_y, int i_x0,
+                       int i_x1, const unsigned char* i_src, unsigned char* o_dst);
 
 // True while any table is allocated; lets tests see that failures release what they took.
 bool tablesHeld();

@@ -5,8 +5,8 @@
 
 namespace uniformity {
 
-WindowStats centralWindowStats(const unsigned char* i_img, int i_width, int i_height,
-                               int i_lower, int i_upper) {
+WindowStats centralWindowStats(const unsigned char* i_img, int i_width, int i_height, int i_lower,
+                               int i_upper) {
   const int l_upper = i_upper == 0 ? 255 : i_upper;
   const size_t l_w = static_cast<size_t>(i_width);
   int l_max = -1, l_min = 256;

@@ -5,12 +5,12 @@ namespace {
 constexpr int k_w = 40, k_h = 40;
 
 enum class Setup {
-  None,        // nothing computed
-  Identity0,   // gain 4096, offset 0, output stretch
-  Identity1,   // ... no output curve
-  Identity2,   // ... tone curve
-  Equal,       // white image equal to the black image
-  Offset,      // column offset +3 at (1, 0), identity gain there
+  None,       // nothing computed
+  Identity0,  // gain 4096, offset 0, output stretch
+  Identity1,  // ... no output curve
+  Identity2,  // ... tone curve
+  Equal,      // white image equal to the black image
+  Offset,     // column offset +3 at (1, 0), identity gain there
 };
 
 int prepare(Setup i_setup) {
@@ -40,13 +40,13 @@ int prepare(Setup i_setup) {
 struct ApplyCase {
   const char* m_name;
   Setup m_setup;
-  int m_value;           // source pixel at (m_x, m_y); the rest of the frame is 128
+  int m_value;  // source pixel at (m_x, m_y); the rest of the frame is 128
   int m_x, m_y;
   int m_step = 1;
   int m_width = k_w, m_height = k_h;
   bool m_nullSrc = false, m_nullDst = false;
   int m_rc = GU_OK;
-  int m_out = -1;        // expected destination pixel at (m_x / step, m_y / step)
+  int m_out = -1;  // expected destination pixel at (m_x / step, m_y / step)
 };
 
 const ApplyCase k_cases[] = {
@@ -60,7 +60,8 @@ const ApplyCase k_cases[] = {
     {"shorter frame", Setup::Identity1, 50, 10, 10, 1, k_w, k_h - 1, false, false, GU_ERR_SIZE},
     {"identity keeps 17", Setup::Identity1, 17, 10, 10, 1, k_w, k_h, false, false, GU_OK, 17},
     {"identity keeps 255", Setup::Identity1, 255, 10, 10, 1, k_w, k_h, false, false, GU_OK, 255},
-    {"step 2 takes even pixels", Setup::Identity1, 77, 12, 14, 2, k_w, k_h, false, false, GU_OK, 77},
+    {"step 2 takes even pixels", Setup::Identity1, 77, 12, 14, 2, k_w, k_h, false, false, GU_OK,
+     77},
     {"step 16", Setup::Identity1, 91, 16, 16, 16, k_w, k_h, false, false, GU_OK, 91},
     {"equal images give 0", Setup::Equal, 200, 20, 20, 1, k_w, k_h, false, false, GU_OK, 0},
     {"equal images, dark pixel", Setup::Equal, 40, 20, 20, 1, k_w, k_h, false, false, GU_OK, 0},

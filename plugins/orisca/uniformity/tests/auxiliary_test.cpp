@@ -51,7 +51,8 @@ TEST_F(Uniformity, WindowBoundsDecideTheLevelsOfTheNextComputation) {
 int computeWithOffset(int i_even, int i_odd, int i_type) {
   Bytes l_white(k_w * k_h, 200), l_black(k_w * k_h, 20);
   for (int l_y = 0; l_y < 5; ++l_y)
-    for (int l_x = 0; l_x < 5; ++l_x) l_black[size_t(l_y) * k_w + l_x] = (unsigned char)(l_x % 2 ? i_odd : i_even);
+    for (int l_x = 0; l_x < 5; ++l_x)
+      l_black[size_t(l_y) * k_w + l_x] = (unsigned char)(l_x % 2 ? i_odd : i_even);
   return GlobalUniformity_Compute(l_white.data(), l_black.data(), k_w, k_h, i_type);
 }
 
@@ -88,8 +89,10 @@ TEST_F(Uniformity, EachHalfOfTheCorrectionAlone) {
     EXPECT_EQ(l_out[k.m_x], k.m_gainOnly);
     EXPECT_EQ(correct(l_frame, k_w, k_h)[k.m_x], k.m_whole);
   }
-  EXPECT_EQ(GlobalUniformity_ApplyBlackOffsets(l_src.data(), l_dst.data(), k_w + 1, k_h), GU_ERR_SIZE);
-  EXPECT_EQ(GlobalUniformity_ApplyGainOffset(l_src.data(), l_dst.data(), k_w, k_h - 1), GU_ERR_SIZE);
+  EXPECT_EQ(GlobalUniformity_ApplyBlackOffsets(l_src.data(), l_dst.data(), k_w + 1, k_h),
+            GU_ERR_SIZE);
+  EXPECT_EQ(GlobalUniformity_ApplyGainOffset(l_src.data(), l_dst.data(), k_w, k_h - 1),
+            GU_ERR_SIZE);
   EXPECT_EQ(GlobalUniformity_ApplyGainOffset(l_src.data(), nullptr, k_w, k_h), GU_ERR_ARGUMENT);
 }
 
@@ -136,20 +139,24 @@ TEST(UniformityIsolatedPixels, ListedThenReplacedByTheirNeighboursMean) {
       {"on the border", {{0, 5, 200}, {5, 9, 200}}, 10, GU_OK, {}},
       {"two side by side", {{4, 4, 150}, {5, 4, 150}}, 10, GU_OK, {}},
       {"two apart, raster order", {{7, 2, 130}, {2, 6, 160}}, 20, GU_OK, {27, 62}},
-      {"more than width x height / 50", {{2, 2, 200}, {5, 5, 200}, {7, 7, 200}}, 10,
-       GU_ERR_TOO_MANY, {}},
+      {"more than width x height / 50",
+       {{2, 2, 200}, {5, 5, 200}, {7, 7, 200}},
+       10,
+       GU_ERR_TOO_MANY,
+       {}},
       {"threshold 4", {{5, 5, 200}}, 4, GU_ERR_ARGUMENT, {}},
       {"threshold 51", {{5, 5, 200}}, 51, GU_ERR_ARGUMENT, {}},
   };
   for (const auto& k : k_cases) {
     SCOPED_TRACE(k.m_name);
     Bytes l_img(100, 100);
-    for (const Spike& l_s : k.m_spikes) l_img[size_t(l_s.m_y) * 10 + l_s.m_x] = (unsigned char)l_s.m_value;
+    for (const Spike& l_s : k.m_spikes)
+      l_img[size_t(l_s.m_y) * 10 + l_s.m_x] = (unsigned char)l_s.m_value;
     int* l_list = reinterpret_cast<int*>(&l_img);  // must be replaced by the call
     int l_count = -1;
-    ASSERT_EQ(GlobalUniformity_FindIsolatedPixels(l_img.data(), 10, 10, k.m_threshold, &l_list,
-                                                  &l_count),
-              k.m_result);
+    ASSERT_EQ(
+        GlobalUniformity_FindIsolatedPixels(l_img.data(), 10, 10, k.m_threshold, &l_list, &l_count),
+        k.m_result);
     if (k.m_result != GU_OK) continue;
     ASSERT_EQ(std::vector<int>(l_list, l_list + l_count), k.m_listed);
     EXPECT_EQ(l_list == nullptr, l_count == 0);
@@ -168,7 +175,8 @@ TEST(UniformityIsolatedPixels, ListedThenReplacedByTheirNeighboursMean) {
   for (int l_bad : {9, 90, -1, 100, 40}) {
     Bytes l_same(100, 7);
     const int l_list[2] = {55, l_bad};
-    EXPECT_EQ(GlobalUniformity_ReplaceIsolatedPixels(l_same.data(), 10, 10, l_list, 2), GU_ERR_ARGUMENT)
+    EXPECT_EQ(GlobalUniformity_ReplaceIsolatedPixels(l_same.data(), 10, 10, l_list, 2),
+              GU_ERR_ARGUMENT)
         << l_bad;
     EXPECT_EQ(l_same, Bytes(100, 7));
   }

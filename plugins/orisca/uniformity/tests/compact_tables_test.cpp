@@ -37,9 +37,10 @@ TEST(CompactTables, EveryLevelPairAndValueAsTheFullTables) {
     const int l_bands = (l_h + 4) / 5;
     l_state.m_blackOffset.m_bands.reset(new int16_t[size_t(l_bands) * l_w]);
     for (int l_i = 0; l_i < l_bands * l_w; ++l_i)
-      l_state.m_blackOffset.m_bands[l_i] = static_cast<int16_t>((l_i * (37 + 2 * l_round)) % 511 - 255);
-    ASSERT_TRUE(uniformity::packTables(l_gain.data(), l_offset.data(), l_black.data(), l_w, l_h, l_mean,
-                                       &l_state.m_blackOffset, &l_state.m_tables));
+      l_state.m_blackOffset.m_bands[l_i] =
+          static_cast<int16_t>((l_i * (37 + 2 * l_round)) % 511 - 255);
+    ASSERT_TRUE(uniformity::packTables(l_gain.data(), l_offset.data(), l_black.data(), l_w, l_h,
+                                       l_mean, &l_state.m_blackOffset, &l_state.m_tables));
     std::vector<unsigned char> l_row(l_w), l_out(l_w), l_expected(l_w);
     int l_mismatches = 0;
     // Every value at every pixel in the first round; the others shift the values along the rows.
@@ -49,12 +50,14 @@ TEST(CompactTables, EveryLevelPairAndValueAsTheFullTables) {
         for (int l_x = 0; l_x < l_w; ++l_x) {
           const size_t l_i = size_t(l_y) * l_w + l_x;
           l_row[l_x] = static_cast<unsigned char>((l_v + l_x * l_round) & 255);
-          l_expected[l_x] = static_cast<unsigned char>(reference(l_row[l_x], l_c[l_x], l_gain[l_i], l_offset[l_i]));
+          l_expected[l_x] = static_cast<unsigned char>(
+              reference(l_row[l_x], l_c[l_x], l_gain[l_i], l_offset[l_i]));
         }
         // A segment that starts off the first column, as a partial correction's would.
         const int l_x0 = l_round;
         l_out = l_expected;
-        uniformity::correctRowSegment(l_state, nullptr, l_y, l_x0, l_w, l_row.data() + l_x0, l_out.data() + l_x0);
+        uniformity::correctRowSegment(l_state, nullptr, l_y, l_x0, l_w, l_row.data() + l_x0,
+                                      l_out.data() + l_x0);
         if (l_out != l_expected && ++l_mismatches < 5)
           ADD_FAILURE() << "v " << l_v << " white " << l_y << " round " << l_round;
       }

@@ -40,7 +40,8 @@ TEST_F(Uniformity, RefusedComputationsLeaveNothingBehind) {
     EXPECT_FALSE(uniformity::tablesHeld());
     EXPECT_EQ(GU_OUTPUT_NONE, GlobalUniformity_GetType());
     Bytes l_frame(l_n, 99);
-    EXPECT_EQ(GU_ERR_STATE, GlobalUniformity_Apply(l_frame.data(), l_frame.data(), l_c.m_w, l_c.m_h, 1));
+    EXPECT_EQ(GU_ERR_STATE,
+              GlobalUniformity_Apply(l_frame.data(), l_frame.data(), l_c.m_w, l_c.m_h, 1));
     // The next calibration starts clean.
     EXPECT_EQ(0, computeIdentity(40, 40, GU_OUTPUT_NONE));
   }
@@ -97,7 +98,8 @@ TEST_F(Uniformity, RecomputationKeepsTheColumnOffsetsOfItsSize) {
   Bytes l_uniformBlack(40 * 40, 20);
   l_uniformBlack[20 * 40 + 20] = 45;
   const Bytes l_before = l_uniformBlack;
-  ASSERT_EQ(0, GlobalUniformity_Compute(l_white.data(), l_uniformBlack.data(), 40, 40, GU_OUTPUT_NONE));
+  ASSERT_EQ(
+      0, GlobalUniformity_Compute(l_white.data(), l_uniformBlack.data(), 40, 40, GU_OUTPUT_NONE));
   EXPECT_EQ(l_before, l_uniformBlack) << "mode 1 leaves the black image alone";
   EXPECT_EQ(43, correctedAt(40, 40, 1, 0, 40));
 
@@ -137,21 +139,27 @@ TEST_F(Uniformity, PiecewiseConstantImagesMapBlackToMeanAndWhiteToMaximum) {
   Bytes l_white(size_t(l_w) * l_h), l_black(l_white.size());
   for (int l_y = 0; l_y < l_h; ++l_y)
     for (int l_x = 0; l_x < l_w; ++l_x) {
-      l_white[size_t(l_y) * l_w + l_x] = static_cast<unsigned char>(l_whitePatch[(l_y / l_whiteTile) * 8 + l_x / l_whiteTile]);
-      l_black[size_t(l_y) * l_w + l_x] = static_cast<unsigned char>(l_blackPatch[(l_y / l_blackTileH) * 8 + l_x / l_blackTileW]);
+      l_white[size_t(l_y) * l_w + l_x] =
+          static_cast<unsigned char>(l_whitePatch[(l_y / l_whiteTile) * 8 + l_x / l_whiteTile]);
+      l_black[size_t(l_y) * l_w + l_x] =
+          static_cast<unsigned char>(l_blackPatch[(l_y / l_blackTileH) * 8 + l_x / l_blackTileW]);
     }
 
   Bytes l_blackSmooth = l_black;  // smoothed in place by the computation
-  ASSERT_EQ(0, GlobalUniformity_Compute(l_white.data(), l_blackSmooth.data(), l_w, l_h, GU_OUTPUT_NONE));
+  ASSERT_EQ(
+      0, GlobalUniformity_Compute(l_white.data(), l_blackSmooth.data(), l_w, l_h, GU_OUTPUT_NONE));
   Bytes l_whiteSmooth = l_white;
-  ASSERT_EQ(0, uniformity::removeSpikes(l_whiteSmooth.data(), l_w, l_h, uniformity::k_spikeThreshold));
-  ASSERT_EQ(0, uniformity::smoothGaussian(l_whiteSmooth.data(), l_w, l_h, uniformity::k_smoothSize));
+  ASSERT_EQ(0,
+            uniformity::removeSpikes(l_whiteSmooth.data(), l_w, l_h, uniformity::k_spikeThreshold));
+  ASSERT_EQ(0,
+            uniformity::smoothGaussian(l_whiteSmooth.data(), l_w, l_h, uniformity::k_smoothSize));
 
   int l_wmax = 0;
   long l_bsum = 0, l_bcount = 0;
   for (int l_y = l_h / 4; l_y < 3 * l_h / 4; ++l_y)
     for (int l_x = l_w / 4; l_x < 3 * l_w / 4; ++l_x) {
-      const int l_wv = l_whiteSmooth[size_t(l_y) * l_w + l_x], l_bv = l_blackSmooth[size_t(l_y) * l_w + l_x];
+      const int l_wv = l_whiteSmooth[size_t(l_y) * l_w + l_x],
+                l_bv = l_blackSmooth[size_t(l_y) * l_w + l_x];
       if (l_wv > 150 && l_wv < 250) l_wmax = std::max(l_wmax, l_wv);
       if (l_bv > 5 && l_bv < 50) l_bsum += l_bv, ++l_bcount;
     }
@@ -169,7 +177,8 @@ TEST_F(Uniformity, PiecewiseConstantImagesMapBlackToMeanAndWhiteToMaximum) {
       if (!l_inside(l_x, l_blackTileW, l_w) || !l_inside(l_y, l_blackTileH, l_h)) continue;
       ++l_checked;
       const int l_cwv = l_cw[size_t(l_y) * l_w + l_x];
-      ASSERT_TRUE(l_cwv == l_wmax || l_cwv == l_wmax - 1) << l_cwv << " vs " << l_wmax << " at " << l_x << "," << l_y;
+      ASSERT_TRUE(l_cwv == l_wmax || l_cwv == l_wmax - 1)
+          << l_cwv << " vs " << l_wmax << " at " << l_x << "," << l_y;
       ASSERT_NEAR(l_bmean, l_cb[size_t(l_y) * l_w + l_x], 1) << l_x << "," << l_y;
     }
   EXPECT_GT(l_checked, 5000);
