@@ -13,9 +13,12 @@ namespace {
 const size_t g_z_writerStack = 4096;
 const size_t g_z_pathSize = 1024;
 
-// The ring of the last records made, whether logged or not.
+// The ring of the last records made, whether logged or not, under g_m_ring, a leaf lock.
+// A record is built aside and copied in whole: threads that record at once, or a ring that
+// wraps under a slow writer, never share a half-written slot.
+pthread_mutex_t g_m_ring = PTHREAD_MUTEX_INITIALIZER;
 BDS_EventRecord g_s_ring[BDS_EVENT_RING_SIZE];
-std::atomic<unsigned> g_u_ringNext{0};
+unsigned g_u_ringNext;
 std::atomic<int> g_i_eventMask{0};
 
 // The writer's queue, path and progress, all under g_m_log, a leaf lock (nothing is taken
@@ -31,13 +34,6 @@ unsigned g_u_queueCount;
 bool g_b_writerStarted;
 bool g_b_writerBusy;  // holds a record taken from the queue but not yet in the file
 uint32_t g_u_dropped;
-
-unsigned BDS_TakeRingSlot() {
-  unsigned l_slot = g_u_ringNext;
-  while (!g_u_ringNext.compare_exchange_weak(l_slot, (l_slot + 1) % BDS_EVENT_RING_SIZE)) {
-  }
-  return l_slot;
-}
 
 // Appends each record in queue order. The file is opened for a run of records and closed
 // once the queue is empty, so a finished log is complete on disk and a new path is taken up.
@@ -96,9 +92,13 @@ void BDS_QueueForLog(const BDS_EventRecord& i_record) {
 }  // namespace
 
 void BDS_RecordEvent(int i_type, int i_handle) {
-  BDS_EventRecord& l_slot = g_s_ring[BDS_TakeRingSlot()];
-  BDS_BuildEventRecord(i_type, i_handle, &l_slot);
-  if (i_type & g_i_eventMask) BDS_QueueForLog(l_slot);
+  BDS_EventRecord l_record;
+  BDS_BuildEventRecord(i_type, i_handle, &l_record);
+  pthread_mutex_lock(&g_m_ring);
+  g_s_ring[g_u_ringNext] = l_record;
+  g_u_ringNext = (g_u_ringNext + 1) % BDS_EVENT_RING_SIZE;
+  pthread_mutex_unlock(&g_m_ring);
+  if (i_type & g_i_eventMask) BDS_QueueForLog(l_record);
 }
 
 void BDS_SetEventLog(const char* i_path, int i_eventMask) {
@@ -111,7 +111,9 @@ void BDS_SetEventLog(const char* i_path, int i_eventMask) {
 }
 
 void BDS_LastEventRecord(BDS_EventRecord* o_record) {
+  pthread_mutex_lock(&g_m_ring);
   *o_record = g_s_ring[(g_u_ringNext + BDS_EVENT_RING_SIZE - 1) % BDS_EVENT_RING_SIZE];
+  pthread_mutex_unlock(&g_m_ring);
 }
 
 bool BDS_WaitEventLogWritten(uint32_t i_timeoutMs) {

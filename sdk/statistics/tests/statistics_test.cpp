@@ -1,11 +1,13 @@
 // Event records at their offsets, the statistics service and the event log file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdlib.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BDS_Binding.h"
 #include "BDS_ImageCounters.h"
@@ -164,6 +166,30 @@ TEST_F(Statistics, LoggedRecordsAreAppendedInTheOrderMade) {
   l_records = logged();
   ASSERT_EQ(l_records.size(), static_cast<size_t>(l_passes + 2));
   EXPECT_EQ(l_records.back().m_words[1], 4u);
+}
+
+// Threads that record at once, round the ring many times, while another reads the last record:
+// every record read is one whole record (TSan sees a shared slot written by two).
+TEST_F(Statistics, RecordsMadeAtOnceNeverShareASlot) {
+  std::atomic<bool> l_done{false};
+  std::vector<std::thread> l_writers;
+  for (int l_type : {BDS_EVENT_EXTRACTION_PASS, BDS_EVENT_RAW_DATA_CHUNK})
+    l_writers.emplace_back([l_type] {
+      for (int i = 0; i < 20 * BDS_EVENT_RING_SIZE; i++) BDS_RecordEvent(l_type, -1);
+    });
+  std::thread l_reader([&] {
+    while (!l_done) {
+      BDS_EventRecord l_last;
+      BDS_LastEventRecord(&l_last);
+      if (l_last.m_words[0] == 0) continue;  // nothing recorded yet
+      EXPECT_EQ(l_last.m_words[0], BDS_IMAGE_MAGIC);
+      EXPECT_TRUE(l_last.m_words[1] == BDS_EVENT_EXTRACTION_PASS ||
+                  l_last.m_words[1] == BDS_EVENT_RAW_DATA_CHUNK);
+    }
+  });
+  for (std::thread& l_writer : l_writers) l_writer.join();
+  l_done = true;
+  l_reader.join();
 }
 
 TEST_F(Statistics, NothingIsWrittenWithoutAPath) {
