@@ -5,7 +5,23 @@
 
 #include <functional>
 
+// ASan and TSan make the code several times slower: tests pace their input or widen their
+// deadlines by it.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define DRAVIK_TEST_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define DRAVIK_TEST_INSTRUMENTED 1
+#endif
+#endif
+
 namespace dravik_test {
+#ifdef DRAVIK_TEST_INSTRUMENTED
+constexpr bool g_b_instrumented = true;
+#else
+constexpr bool g_b_instrumented = false;
+#endif
+
 // Polls i_condition every millisecond until it holds, for at most i_ms; its last value.
 bool eventually(const std::function<bool()>& i_condition, int i_ms = 10000);
 

@@ -21,18 +21,7 @@
 namespace {
 // Sanitizer builds process a raw frame many times slower: frames that come faster than that
 // only queue up and make the calibration miss its time limit.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const bool g_b_sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-const bool g_b_sanitized = true;
-#else
-const bool g_b_sanitized = false;
-#endif
-#else
-const bool g_b_sanitized = false;
-#endif
-const double g_d_framesPerSecond = g_b_sanitized ? 2 : 30;
+const double g_d_framesPerSecond = dravik_test::g_b_instrumented ? 2 : 30;
 
 using dravik_emulator::SceneKind;
 using dravik_emulator::SceneStep;
@@ -222,7 +211,7 @@ TEST_F(EmulatedCalibration, ScannerWithoutFramesTimesOutAndGetsItsLiveSettingsBa
   EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_flags & BDS_FLAG_NO_ORISCA_MODE, 0);
   EXPECT_EQ(BDS_GetProcessData(0)->m_settings.m_calibrationState, 2);
   // The device calibrates again once frames come (too slow a recovery for sanitizer builds).
-  if (g_b_sanitized) return;
+  if (dravik_test::g_b_instrumented) return;
   m_scanner->setFrameRate(g_d_framesPerSecond);
   settle();
   EXPECT_EQ(BDS_CalibrateDeviceForExploitation(l_handle), RC_OK);

@@ -17,17 +17,7 @@
 namespace {
 // Frames must not come faster than the stack processes them, or some are dropped and the
 // stillness count starts again; sanitizer builds process a frame many times slower.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const double g_d_framesPerSecond = 2;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-const double g_d_framesPerSecond = 2;
-#else
-const double g_d_framesPerSecond = 8;
-#endif
-#else
-const double g_d_framesPerSecond = 8;
-#endif
+const double g_d_framesPerSecond = dravik_test::g_b_instrumented ? 2 : 8;
 
 // One frame as the live callback saw it.
 struct LiveFrame {

@@ -21,11 +21,7 @@
 namespace shipped_library {
 
 // Sanitizer builds process a frame many times slower: frames that come faster only queue up.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-const int g_i_framesPerSecond = 2;
-#else
-const int g_i_framesPerSecond = 8;
-#endif
+const int g_i_framesPerSecond = dravik_test::g_b_instrumented ? 2 : 8;
 
 // Each of the thirteen LEDs off, in the order they are switched off.
 inline std::vector<std::string> allLedsOff() {

@@ -6,6 +6,7 @@
 
 #include "DeviceEventRequest.h"
 #include "Socket.h"
+#include "test_wait.h"
 
 #include <atomic>
 #include <thread>
@@ -22,6 +23,8 @@ struct StuckCase {
 void PrintTo(const StuckCase& i_case, std::ostream* o_stream) { *o_stream << i_case.m_name; }
 
 const int kHeartbeatMs = 1000;  // the ConnectResponse of the fixture gives one second
+// A Ping and an answer come within one heartbeat; instrumented builds get three.
+const int g_i_answerWithinMs = dravik_test::g_b_instrumented ? 3 * kHeartbeatMs : kHeartbeatMs;
 
 class StuckPeerTest : public ManagerFixture, public testing::WithParamInterface<StuckCase> {
  protected:
@@ -69,7 +72,7 @@ TEST_P(StuckPeerTest, HoldsUpNothingElseAndIsDropped) {
 
   if (GetParam().m_kind != STUCK_DM) {
     EXPECT_TRUE(m_manager->isDeviceManagerRunning());
-    EXPECT_NE(m_dm->nextXml(kHeartbeatMs).find("<Ping"), std::string::npos);
+    EXPECT_NE(m_dm->nextXml(g_i_answerWithinMs).find("<Ping"), std::string::npos);
   }
   if (GetParam().m_kind != STUCK_XML) {
     std::string l_id = dmsim::newId();
@@ -77,7 +80,7 @@ TEST_P(StuckPeerTest, HoldsUpNothingElseAndIsDropped) {
     std::string l_answer;
     // Feedback or other events may come first; the answer comes within one heartbeat.
     const auto l_deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kHeartbeatMs);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_i_answerWithinMs);
     while (l_answer.empty() && std::chrono::steady_clock::now() < l_deadline) {
       std::string l_message = m_xml->nextXml(50);
       if (dmsim::attribute(l_message, "requestId") == l_id) l_answer = l_message;
