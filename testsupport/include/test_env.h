@@ -9,6 +9,8 @@ namespace dravik_test {
 // and $DRAVIK_REGISTRY names "registry.ini" there (absent until a test writes it).
 const std::string& processDir();
 
+// The whole content of the file at i_path ("" when there is none).
+std::string readFile(const std::string& i_path);
 // The whole text of the file i_name in this process's folder ("" when there is none).
 std::string processFile(const std::string& i_name);
 

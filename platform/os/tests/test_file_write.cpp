@@ -11,18 +11,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& i_path) {
-  std::ifstream l_in(i_path, std::ios::binary);
-  std::stringstream l_text;
-  l_text << l_in.rdbuf();
-  return l_text.str();
-}
 
 TEST(WriteFileWhole, ReplacesTheFileAndAPlantedLinkWithoutFollowingIt) {
   const fs::path l_dir = fs::path(dravik_test::processDir()) / "whole";
@@ -36,14 +28,14 @@ TEST(WriteFileWhole, ReplacesTheFileAndAPlantedLinkWithoutFollowingIt) {
   ASSERT_EQ(
       BDS_OS_WriteFileWhole((l_dir / "temp.file").c_str(), l_data.data(), l_data.size(), 0640), 0);
   EXPECT_FALSE(fs::is_symlink(l_dir / "temp.file"));
-  EXPECT_EQ(contents(l_dir / "temp.file"), l_data);
-  EXPECT_EQ(contents(l_victim), "keep");
+  EXPECT_EQ(dravik_test::readFile(l_dir / "temp.file"), l_data);
+  EXPECT_EQ(dravik_test::readFile(l_victim), "keep");
   struct stat l_st;
   ASSERT_EQ(stat((l_dir / "temp.file").c_str(), &l_st), 0);
   EXPECT_EQ(l_st.st_mode & 0777, 0640u);
 
   ASSERT_EQ(BDS_OS_WriteFileWhole((l_dir / "temp.file").c_str(), "", 0, 0600), 0);
-  EXPECT_EQ(contents(l_dir / "temp.file"), "");
+  EXPECT_EQ(dravik_test::readFile(l_dir / "temp.file"), "");
   EXPECT_EQ(std::distance(fs::directory_iterator(l_dir), fs::directory_iterator()), 2)
       << "no temporary file stays behind";
 }

@@ -9,18 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contents(const fs::path& i_path) {
-  std::ifstream l_in(i_path, std::ios::binary);
-  std::stringstream l_text;
-  l_text << l_in.rdbuf();
-  return l_text.str();
-}
 
 int append(const char* i_name, const std::string& i_text) {
   return BDS_OS_AppendToLogFile(i_name, i_text.data(), i_text.size());
@@ -57,9 +49,9 @@ TEST_F(LogAppend, AppendsInTheLogFolderUnderTheLastNameComponent) {
       {nullptr, -1, nullptr},
   };
   for (const Case& k : kCases) EXPECT_EQ(append(k.m_name, "line\n"), k.m_result) << k.m_name;
-  EXPECT_EQ(contents(m_dir / "Log_OBR_v25.txt"), "line\nline\n");
-  EXPECT_EQ(contents(m_dir / "Escaped.log"), "line\n");
-  EXPECT_EQ(contents(m_dir / "Absolute.log"), "line\n");
+  EXPECT_EQ(dravik_test::readFile(m_dir / "Log_OBR_v25.txt"), "line\nline\n");
+  EXPECT_EQ(dravik_test::readFile(m_dir / "Escaped.log"), "line\n");
+  EXPECT_EQ(dravik_test::readFile(m_dir / "Absolute.log"), "line\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
 }
 
@@ -71,7 +63,7 @@ TEST_F(LogAppend, NeverThroughALinkNorIntoAnythingButARegularFile) {
   fs::create_directory(m_dir / "Folder.log");
   for (const char* l_name : {"Linked.log", "Fifo.log", "Folder.log"})
     EXPECT_EQ(append(l_name, "line\n"), -1) << l_name;  // the FIFO has no reader: no waiting
-  EXPECT_EQ(contents(l_victim), "keep");
+  EXPECT_EQ(dravik_test::readFile(l_victim), "keep");
 }
 
 TEST_F(LogAppend, WithoutALogFolderTheWorkingDirectory) {
@@ -81,7 +73,7 @@ TEST_F(LogAppend, WithoutALogFolderTheWorkingDirectory) {
   const int l_result = append("Here.log", "x");
   fs::current_path(l_saved);
   EXPECT_EQ(l_result, 0);
-  EXPECT_EQ(contents(m_dir / "Here.log"), "x");
+  EXPECT_EQ(dravik_test::readFile(m_dir / "Here.log"), "x");
 }
 
 }  // namespace
